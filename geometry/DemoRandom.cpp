@@ -1,0 +1,3 @@
+#include "DemoRandom.h"
+
+CDemoRandom DemoRandom;

@@ -1,0 +1,96 @@
+#include "Entry.h"
+
+#include "frame/ClearEffect.h"
+#include "frame/FadeEffect.h"
+#include "frame/ViewportEffect.h"
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <cstring>
+
+static_assert(sizeof(SStartupDat) == 544, "start-up record is 544 bytes");
+static_assert(offsetof(SStartupDat, m_resolution) == 0x004, "record layout");
+static_assert(offsetof(SStartupDat, m_windowed) == 0x008, "record layout");
+static_assert(offsetof(SStartupDat, m_title) == 0x00B, "record layout");
+static_assert(offsetof(SStartupDat, m_group) == 0x10B, "record layout");
+static_assert(offsetof(SStartupDat, m_showLoadingScreen) == 0x20B, "record layout");
+static_assert(offsetof(SStartupDat, m_hideCursor) == 0x20D, "record layout");
+static_assert(offsetof(SStartupDat, m_display) == 0x210, "record layout");
+static_assert(offsetof(SStartupDat, m_trueColor) == 0x214, "record layout");
+static_assert(offsetof(SStartupDat, m_endWithTimeline) == 0x218, "record layout");
+static_assert(offsetof(SStartupDat, m_maxFramesPerSecond) == 0x21C, "record layout");
+
+namespace {
+
+// Copies at most the field's width and fills the rest of the field with zero bytes.
+template <size_t N> void CopyText(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
+    std::strncpy(field, text, N);
+}
+
+const char* const kTitle = "brimselzaplex";
+
+} // namespace
+
+void FillStartupDat(SStartupDat& startup) {
+    startup.m_showSetupLines = true;
+    startup.m_resolution = 2;
+    startup.m_windowed = true;
+    startup.m_vsync = true;
+    startup.m_sound = true;
+    CopyText(startup.m_title, kTitle);
+    CopyText(startup.m_group, "quillbo");
+    startup.m_showLoadingScreen = true;
+    startup.m_showConsole = true;
+    startup.m_hideCursor = true;
+    startup.m_display = 0;
+    startup.m_trueColor = true;
+    startup.m_depthBuffer = true;
+    startup.m_stencilBuffer = false;
+    startup.m_multisample = false;
+    startup.m_endWithTimeline = true;
+    startup.m_maxFramesPerSecond = 90;
+}
+
+int DemoMain(const SInstance* instance) {
+    DEMOGL_SetVariable(2, 1);
+    DEMOGL_SetVariable(3, 0);
+    DEMOGL_SetVariable(4, "brimsel.zaplex");
+    DEMOGL_SetVariable(1, true);
+    DEMOGL_SetVariable(5, "newscript");
+    DEMOGL_SetVariable(6, false);
+    DEMOGL_SetVariable(7, true);
+    DEMOGL_SetVariable(8, true);
+    DEMOGL_SetVariable(9, false);
+    DEMOGL_SetVariable(10, true);
+    DEMOGL_SetVariable(11, false);
+    DEMOGL_SetVariable(12, false);
+
+    // Created and registered one at a time, in this order: the order decides the order of
+    // Init, and with it what each effect draws from the shared random generator.
+    CEffect* clear = new CClearEffect;
+    DEMOGL_EffectRegister(clear, "CLEAR");
+    CEffect* viewport = new CViewportEffect;
+    DEMOGL_EffectRegister(viewport, "VIEWPORT");
+    CEffect* fade = new CFadeEffect;
+    DEMOGL_EffectRegister(fade, "FADE");
+
+    DEMOGL_LoadingPBEnable(1, 1.0f, 0.02f, 0.0f, 0.0f);
+    DEMOGL_LoadingPBSetAppearance(true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 0.5f, 0.5f,
+                                  0.4f, 0.3f, 0.8f, 0.7f, 0.6f);
+
+    SStartupDat startup;
+    FillStartupDat(startup);
+    const int result = DEMOGL_AppRun(instance, &startup, kTitle, true, 101, 101, 1);
+    DEMOGL_AppEnd();
+
+    CEffect* const deletionOrder[] = {clear, viewport, fade};
+    for (CEffect* effect : deletionOrder) {
+        if (effect != nullptr) {
+            delete effect;
+        }
+    }
+    // Non-zero when the show could not run, so that a failure is not reported as success.
+    return result;
+}

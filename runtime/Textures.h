@@ -1,0 +1,66 @@
+// Texture store: decodes JPEG pictures at load time (no GL), hands out one handle per load,
+// and creates or deletes the GL texture named by the handle on upload and un-upload.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A decoded picture, RGBA8, row 0 = the file's top row.
+struct SPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Decodes a JPEG from memory. On failure returns false and sets `error` to a short reason
+// ("not a JPEG file", "truncated or corrupt data", "absurd dimensions 70000x3"). Never ends
+// the process, whatever the bytes.
+bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string& error);
+
+struct STextureLoadArgs {
+    int mipLevels = 1;
+    int border = 0;
+    int wrapS = 0x2901;     // GL_REPEAT
+    int wrapT = 0x2901;
+    int minFilter = 0x2601; // GL_LINEAR
+    int magFilter = 0x2601;
+    bool compress = false;
+    bool alphaFromLuminance = false;
+    int rotate = 0;
+    int flip = 0;
+    int format = 2;
+};
+
+class CTextureStore {
+public:
+    CTextureStore();
+    ~CTextureStore();
+
+    // Folder that file names are resolved in.
+    void SetDataDir(const std::string& dir);
+    // Decodes (each file once, shared between loads) and returns a new handle, or 0 with
+    // LastError() set to "FILE: reason".
+    uint32_t Load(const std::string& file, const STextureLoadArgs& args);
+    // Context current. Creates GL texture `handle` (glBindTexture with the handle itself).
+    // Returns 0, or 1 for an unknown handle. Uploading an uploaded handle again does nothing.
+    int Upload(uint32_t handle);
+    // Deletes the GL texture; the picture is kept for a later Upload. Returns 0 or 1.
+    int UnUpload(uint32_t handle);
+    // Number of handles currently uploaded (for the leak check at the end of a run).
+    int UploadedCount() const;
+    // A fresh GL texture name that no load handle will ever take, for the runtime's own
+    // textures (loading screen, font).
+    uint32_t ReserveName();
+    // Deletes every uploaded texture (context current) and forgets every load.
+    void Clear();
+    const std::string& LastError() const;
+    // Resolves a name written with either separator inside the data folder.
+    std::string ResolvePath(const std::string& file) const;
+
+private:
+    struct SImpl;
+    std::unique_ptr<SImpl> m_impl;
+};

@@ -1,0 +1,33 @@
+// A real offscreen GL context (Mesa, no display) for tests that draw and read pixels. It is
+// the runtime's own headless display and drawing area, made current on construction, with
+// the runtime's texture calls working on the project's textures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SRGBA {
+    int r, g, b, a;
+};
+
+class CHeadlessGL {
+public:
+    explicit CHeadlessGL(int width = 320, int height = 180);
+    ~CHeadlessGL();
+
+    bool Ok() const;
+    const std::string& Error() const;
+    int Width() const;
+    int Height() const;
+    // The drawing area as RGBA8, row 0 at the bottom.
+    std::vector<uint8_t> Read() const;
+    // One pixel of the drawing area, (0, 0) at the bottom left.
+    SRGBA Pixel(int x, int y) const;
+    void SavePng(const std::string& path) const;
+
+private:
+    struct SImpl;
+    std::unique_ptr<SImpl> m_impl;
+};
