@@ -23,7 +23,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string
 struct STextureLoadArgs {
     int mipLevels = 1;
     int border = 0;
-    int wrapS = 0x2901;     // GL_REPEAT
+    int wrapS = 0x2901; // GL_REPEAT
     int wrapT = 0x2901;
     int minFilter = 0x2601; // GL_LINEAR
     int magFilter = 0x2601;
@@ -42,8 +42,12 @@ public:
     // Folder that file names are resolved in.
     void SetDataDir(const std::string& dir);
     // Decodes (each file once, shared between loads) and returns a new handle, or 0 with
-    // LastError() set to "FILE: reason".
+    // LastError() set to "FILE: reason". A failed load takes no handle number.
     uint32_t Load(const std::string& file, const STextureLoadArgs& args);
+    // The picture that a load gives: RGBA8, row 0 = the file's top, turned by the load's
+    // rotate argument, with alpha from brightness when the load asks for it. False for an
+    // unknown handle.
+    bool CopyPicture(uint32_t handle, SPicture& picture) const;
     // Context current. Creates GL texture `handle` (glBindTexture with the handle itself).
     // Returns 0, or 1 for an unknown handle. Uploading an uploaded handle again does nothing.
     int Upload(uint32_t handle);

@@ -1,0 +1,423 @@
+#include "Textures.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include <jpeglib.h>
+
+namespace {
+
+// Larger sides are refused before any pixel memory is taken.
+constexpr int kMaxSide = 8192;
+// libjpeg's own working memory (progressive coefficient buffers); beyond it the decode fails
+// instead of growing without bound.
+constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
+// A progressive file may legally hold many scans, but thousands only serve to stall a decoder.
+constexpr int kMaxScans = 500;
+// Load handles count up from 1; names for the runtime's own textures count down from here.
+constexpr uint32_t kFirstReservedName = 0x7FFFFFFFu;
+
+struct SJpegError {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void OnJpegError(j_common_ptr cinfo) {
+    SJpegError* err = reinterpret_cast<SJpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    longjmp(err->jump, 1);
+}
+
+// Warnings (level -1) mean damaged data that libjpeg would paper over with grey blocks: a
+// truncated or corrupt picture is refused instead. Trace messages (level >= 0) are dropped.
+void OnJpegMessage(j_common_ptr cinfo, int msgLevel) {
+    if (msgLevel < 0) {
+        OnJpegError(cinfo);
+    }
+}
+
+void OnJpegOutput(j_common_ptr) {}
+
+void OnJpegProgress(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+        SJpegError* err = reinterpret_cast<SJpegError*>(cinfo->err);
+        std::snprintf(err->message, sizeof(err->message), "more than %d scans", kMaxScans);
+        longjmp(err->jump, 2);
+    }
+}
+
+// CMYK samples as Adobe writes them are stored inverted (255 = no ink).
+void CmykToRgb(const uint8_t* cmyk, uint8_t* rgba, int width, bool inverted) {
+    for (int x = 0; x < width; ++x) {
+        int c = cmyk[4 * x + 0];
+        int m = cmyk[4 * x + 1];
+        int y = cmyk[4 * x + 2];
+        int k = cmyk[4 * x + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        rgba[4 * x + 0] = static_cast<uint8_t>((c * k + 127) / 255);
+        rgba[4 * x + 1] = static_cast<uint8_t>((m * k + 127) / 255);
+        rgba[4 * x + 2] = static_cast<uint8_t>((y * k + 127) / 255);
+        rgba[4 * x + 3] = 255;
+    }
+}
+
+// The decode proper. Kept apart from DecodeJpeg so that no object with a destructor lives in
+// the frame that longjmp returns to: `row` and `rgba` belong to the caller.
+bool DecodeInto(jpeg_decompress_struct& cinfo, SJpegError& err, const uint8_t* data, size_t size,
+                std::vector<uint8_t>& row, std::vector<uint8_t>& rgba, int& width, int& height,
+                std::string& error) {
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = OnJpegProgress;
+    int jumped = setjmp(err.jump);
+    if (jumped != 0) {
+        error = jumped == 2 ? std::string("corrupt data: ") + err.message
+                            : std::string("truncated or corrupt data: ") + err.message;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    cinfo.progress = &progress;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        error = "no picture in the file";
+        return false;
+    }
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSide ||
+        cinfo.image_height > kMaxSide) {
+        error = "absurd dimensions " + std::to_string(cinfo.image_width) + "x" +
+                std::to_string(cinfo.image_height);
+        return false;
+    }
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (cmyk) {
+        cinfo.out_color_space = JCS_CMYK;
+    } else if (cinfo.num_components == 1 || cinfo.num_components == 3) {
+        // Grey pictures are widened to RGB by libjpeg itself.
+        cinfo.out_color_space = JCS_EXT_RGBA;
+    } else {
+        error =
+            "unsupported colour layout (" + std::to_string(cinfo.num_components) + " components)";
+        return false;
+    }
+    jpeg_start_decompress(&cinfo);
+    width = static_cast<int>(cinfo.output_width);
+    height = static_cast<int>(cinfo.output_height);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    row.resize(stride);
+    // Rows are appended as they arrive, so a file that claims a large size but stops early
+    // fails before the whole picture's memory has been taken.
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        size_t at = rgba.size();
+        rgba.resize(at + stride);
+        if (cmyk) {
+            CmykToRgb(row.data(), rgba.data() + at, width, cinfo.saw_Adobe_marker != 0);
+        } else {
+            std::copy(row.begin(), row.end(), rgba.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+bool IsPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// The power of two nearest to n (ties go up), at most `limit`.
+int NearestPowerOfTwo(int n, int limit) {
+    int p = 1;
+    while (p * 2 <= n) {
+        p *= 2;
+    }
+    if (p < n && n - p >= p * 2 - n) {
+        p *= 2;
+    }
+    return p < limit ? p : limit;
+}
+
+} // namespace
+
+bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string& error) {
+    if (data == nullptr || size == 0) {
+        error = "empty file";
+        return false;
+    }
+    if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) {
+        error = "not a JPEG file";
+        return false;
+    }
+    jpeg_decompress_struct cinfo{};
+    SJpegError err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnJpegError;
+    err.pub.emit_message = OnJpegMessage;
+    err.pub.output_message = OnJpegOutput;
+    std::vector<uint8_t> row;
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    bool ok = DecodeInto(cinfo, err, data, size, row, rgba, width, height, error);
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok) {
+        return false;
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.rgba = std::move(rgba);
+    return true;
+}
+
+struct CTextureStore::SImpl {
+    struct SLoad {
+        std::string path;
+        STextureLoadArgs args;
+        std::shared_ptr<const SPicture> picture;
+        bool uploaded = false;
+    };
+
+    std::string dataDir;
+    std::map<std::string, std::shared_ptr<const SPicture>> decoded;
+    std::map<uint32_t, SLoad> loads;
+    uint32_t nextHandle = 1;
+    uint32_t nextReserved = kFirstReservedName;
+    std::string lastError;
+};
+
+CTextureStore::CTextureStore() : m_impl(std::make_unique<SImpl>()) {}
+
+CTextureStore::~CTextureStore() = default;
+
+void CTextureStore::SetDataDir(const std::string& dir) {
+    m_impl->dataDir = dir;
+}
+
+std::string CTextureStore::ResolvePath(const std::string& file) const {
+    std::string relative = file;
+    for (char& c : relative) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    if (m_impl->dataDir.empty() || (!relative.empty() && relative[0] == '/')) {
+        return relative;
+    }
+    std::string dir = m_impl->dataDir;
+    if (dir.back() != '/') {
+        dir += '/';
+    }
+    return dir + relative;
+}
+
+uint32_t CTextureStore::Load(const std::string& file, const STextureLoadArgs& args) {
+    const std::string path = ResolvePath(file);
+    std::shared_ptr<const SPicture> picture;
+    auto cached = m_impl->decoded.find(path);
+    if (cached != m_impl->decoded.end()) {
+        picture = cached->second;
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            m_impl->lastError = file + ": cannot open " + path;
+            return 0;
+        }
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            m_impl->lastError = file + ": cannot read " + path;
+            return 0;
+        }
+        auto decodedPicture = std::make_shared<SPicture>();
+        std::string reason;
+        if (!DecodeJpeg(bytes.data(), bytes.size(), *decodedPicture, reason)) {
+            m_impl->lastError = file + ": " + reason;
+            return 0;
+        }
+        picture = decodedPicture;
+        m_impl->decoded.emplace(path, picture);
+    }
+    const uint32_t handle = m_impl->nextHandle++;
+    SImpl::SLoad& load = m_impl->loads[handle];
+    load.path = path;
+    load.args = args;
+    load.picture = picture;
+    return handle;
+}
+
+bool CTextureStore::CopyPicture(uint32_t handle, SPicture& picture) const {
+    auto found = m_impl->loads.find(handle);
+    if (found == m_impl->loads.end()) {
+        return false;
+    }
+    const SPicture& source = *found->second.picture;
+    const STextureLoadArgs& args = found->second.args;
+    const int turns = ((args.rotate % 4) + 4) % 4;
+    const int w = source.width;
+    const int h = source.height;
+    picture.width = turns % 2 == 0 ? w : h;
+    picture.height = turns % 2 == 0 ? h : w;
+    picture.rgba.resize(source.rgba.size());
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            // (sx, sy): the source pixel that a clockwise turn brings to (x, y).
+            int sx = x;
+            int sy = y;
+            if (turns == 1) {
+                sx = y;
+                sy = h - 1 - x;
+            } else if (turns == 2) {
+                sx = w - 1 - x;
+                sy = h - 1 - y;
+            } else if (turns == 3) {
+                sx = w - 1 - y;
+                sy = x;
+            }
+            const uint8_t* from = &source.rgba[(static_cast<size_t>(sy) * w + sx) * 4];
+            uint8_t* to = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            if (args.alphaFromLuminance) {
+                const double luminance = 0.299 * from[0] + 0.587 * from[1] + 0.114 * from[2];
+                to[3] = static_cast<uint8_t>(luminance + 0.5);
+            } else {
+                to[3] = 255;
+            }
+        }
+    }
+    return true;
+}
+
+int CTextureStore::Upload(uint32_t handle) {
+    auto found = m_impl->loads.find(handle);
+    if (found == m_impl->loads.end()) {
+        return 1;
+    }
+    SImpl::SLoad& load = found->second;
+    if (load.uploaded) {
+        return 0;
+    }
+    SPicture picture;
+    CopyPicture(handle, picture);
+    // GL takes rows bottom first: unless flip is set, the file's last row goes first so that its
+    // top row lies at t = 1.
+    const size_t stride = static_cast<size_t>(picture.width) * 4;
+    std::vector<uint8_t> pixels(picture.rgba.size());
+    for (int y = 0; y < picture.height; ++y) {
+        const int from = load.args.flip != 0 ? y : picture.height - 1 - y;
+        std::copy_n(picture.rgba.begin() + static_cast<std::ptrdiff_t>(from * stride), stride,
+                    pixels.begin() + static_cast<std::ptrdiff_t>(y * stride));
+    }
+    int width = picture.width;
+    int height = picture.height;
+
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+
+    const bool mipmaps = load.args.mipLevels > 1;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (!mipmaps &&
+        (!IsPowerOfTwo(width) || !IsPowerOfTwo(height) || width > maxSize || height > maxSize)) {
+        // OpenGL 1.1 takes power-of-two sides only: the picture is resampled to the nearest.
+        const int fitWidth = NearestPowerOfTwo(width, maxSize);
+        const int fitHeight = NearestPowerOfTwo(height, maxSize);
+        std::vector<uint8_t> fitted(static_cast<size_t>(fitWidth) * fitHeight * 4);
+        gluScaleImage(GL_RGBA, width, height, GL_UNSIGNED_BYTE, pixels.data(), fitWidth, fitHeight,
+                      GL_UNSIGNED_BYTE, fitted.data());
+        pixels.swap(fitted);
+        width = fitWidth;
+        height = fitHeight;
+    }
+
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, load.args.wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, load.args.wrapT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, load.args.minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, load.args.magFilter);
+    // Every picture is stored as 32-bit RGBA whatever the requested format; the border texels of
+    // the load arguments are not supported (the picture has none).
+    if (mipmaps) {
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          pixels.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+    }
+    const bool failed = glGetError() != GL_NO_ERROR;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPopClientAttrib();
+    if (failed) {
+        const GLuint name = handle;
+        glDeleteTextures(1, &name);
+        m_impl->lastError = load.path + ": the GL texture could not be created";
+        return 1;
+    }
+    load.uploaded = true;
+    return 0;
+}
+
+int CTextureStore::UnUpload(uint32_t handle) {
+    auto found = m_impl->loads.find(handle);
+    if (found == m_impl->loads.end()) {
+        return 1;
+    }
+    if (found->second.uploaded) {
+        const GLuint name = handle;
+        glDeleteTextures(1, &name);
+        found->second.uploaded = false;
+    }
+    return 0;
+}
+
+int CTextureStore::UploadedCount() const {
+    int count = 0;
+    for (const auto& entry : m_impl->loads) {
+        count += entry.second.uploaded ? 1 : 0;
+    }
+    return count;
+}
+
+uint32_t CTextureStore::ReserveName() {
+    return m_impl->nextReserved--;
+}
+
+void CTextureStore::Clear() {
+    for (auto& entry : m_impl->loads) {
+        if (entry.second.uploaded) {
+            const GLuint name = entry.first;
+            glDeleteTextures(1, &name);
+        }
+    }
+    m_impl->loads.clear();
+    m_impl->decoded.clear();
+}
+
+const std::string& CTextureStore::LastError() const {
+    return m_impl->lastError;
+}
