@@ -15,6 +15,7 @@ struct SState {
     std::set<std::string> failing;
     uint32_t nextHandle = 1;
     int appRunResult = 0;
+    std::vector<unsigned char> startupBytes;
 };
 
 SState& State() {
@@ -43,6 +44,7 @@ std::vector<SRuntimeCall> Find(const std::string& name) {
 }
 void FailLoad(const std::string& file) { State().failing.insert(file); }
 void SetAppRunResult(int result) { State().appRunResult = result; }
+const std::vector<unsigned char>& StartupBytes() { return State().startupBytes; }
 
 } // namespace fakert
 
@@ -76,6 +78,8 @@ int DEMOGL_AppRun(const SInstance*, const SStartupDat* startup, const char* titl
     Record("DEMOGL_AppRun", title,
            {double(reinterpret_cast<uintptr_t>(startup)), showLoadingScreen ? 1.0 : 0.0,
             double(iconId), double(bitmapId), double(runs)});
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(startup);
+    State().startupBytes.assign(bytes, bytes + sizeof(SStartupDat));
     return State().appRunResult;
 }
 void DEMOGL_AppEnd() { Record("DEMOGL_AppEnd", "", {}); }

@@ -20,5 +20,7 @@ std::vector<SRuntimeCall> Find(const std::string& name);
 void FailLoad(const std::string& file);
 // The value DEMOGL_AppRun returns.
 void SetAppRunResult(int result);
+// The bytes of the start-up record DEMOGL_AppRun last received.
+const std::vector<unsigned char>& StartupBytes();
 
 } // namespace fakert

@@ -1,0 +1,51 @@
+// The platform layer: a place to draw (a window, or nothing at all when headless) with a GL
+// context current. Both kinds draw the show into the same offscreen drawing area
+// (CFrameBuffer); a window then shows that area scaled and letterboxed. No SDL or EGL type
+// appears here.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SResourceImage;
+class CFrameBuffer;
+
+struct SDisplayConfig {
+    int width = 1280;  // drawing area, pixels
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool hideCursor = true;
+    int display = 0;   // monitor index for the window
+    std::string title;
+    const SResourceImage* icon = nullptr;
+};
+
+enum class EKey { Other, Escape, Space, Left, Right, Home, F1, F11, F12 };
+
+struct SDisplayEvent {
+    enum EType { Quit, KeyDown } type = Quit;
+    EKey key = EKey::Other;
+};
+
+class CDisplay {
+public:
+    virtual ~CDisplay() = default;
+    // Creates the context (and window) and makes it current. On failure returns false with a
+    // one-line reason.
+    virtual bool Open(const SDisplayConfig& config, std::string& error) = 0;
+    // Shows the drawing area (letterboxed to the window's shape), then lets `overlay` draw on
+    // the window itself (given its size in pixels), and swaps. Headless: nothing.
+    virtual void Present(const CFrameBuffer& area,
+                         const std::function<void(int width, int height)>& overlay) = 0;
+    // Next pending event; false when there is none.
+    virtual bool PollEvent(SDisplayEvent& event) = 0;
+    virtual void ToggleFullscreen() {}
+    virtual bool IsHeadless() const = 0;
+};
+
+// A window with an OpenGL compatibility context (SDL2).
+std::unique_ptr<CDisplay> CreateWindowDisplay();
+// An offscreen context with no window and no X server (EGL, surfaceless Mesa).
+std::unique_ptr<CDisplay> CreateHeadlessDisplay();

@@ -1,0 +1,139 @@
+// Windowed display: an SDL2 window with an OpenGL compatibility context. The drawing area is
+// shown letterboxed to whatever shape the window has.
+#include "Display.h"
+
+#include "FrameBuffer.h"
+#include "Resources.h"
+
+#include <SDL.h>
+
+namespace {
+
+EKey TranslateKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+        return EKey::Escape;
+    case SDLK_SPACE:
+        return EKey::Space;
+    case SDLK_LEFT:
+        return EKey::Left;
+    case SDLK_RIGHT:
+        return EKey::Right;
+    case SDLK_HOME:
+        return EKey::Home;
+    case SDLK_F1:
+        return EKey::F1;
+    case SDLK_F11:
+        return EKey::F11;
+    case SDLK_F12:
+        return EKey::F12;
+    default:
+        return EKey::Other;
+    }
+}
+
+class CWindowDisplay : public CDisplay {
+public:
+    ~CWindowDisplay() override {
+        if (m_context != nullptr) {
+            SDL_GL_DeleteContext(m_context);
+        }
+        if (m_window != nullptr) {
+            SDL_DestroyWindow(m_window);
+        }
+        if (m_initialised) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+
+    bool Open(const SDisplayConfig& config, std::string& error) override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        m_initialised = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+        if (config.fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+        const int position = SDL_WINDOWPOS_CENTERED_DISPLAY(config.display);
+        m_window = SDL_CreateWindow(config.title.c_str(), position, position, config.width,
+                                    config.height, flags);
+        if (m_window == nullptr) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        m_context = SDL_GL_CreateContext(m_window);
+        if (m_context == nullptr) {
+            error = std::string("cannot create an OpenGL context: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_MakeCurrent(m_window, m_context);
+        SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+        if (config.icon != nullptr) {
+            SetIcon(*config.icon);
+        }
+        if (config.hideCursor) {
+            SDL_ShowCursor(SDL_DISABLE);
+        }
+        return true;
+    }
+
+    void Present(const CFrameBuffer& area,
+                 const std::function<void(int, int)>& overlay) override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        area.BlitToWindow(w, h);
+        if (overlay) {
+            area.BindWindow(w, h);
+            overlay(w, h);
+        }
+        SDL_GL_SwapWindow(m_window);
+        area.Bind();
+    }
+
+    bool PollEvent(SDisplayEvent& event) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) {
+            if (e.type == SDL_QUIT) {
+                event.type = SDisplayEvent::Quit;
+                return true;
+            }
+            if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+                event.type = SDisplayEvent::KeyDown;
+                event.key = TranslateKey(e.key.keysym.sym);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void ToggleFullscreen() override {
+        const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    bool IsHeadless() const override { return false; }
+
+private:
+    void SetIcon(const SResourceImage& image) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(image.rgba), image.width, image.height, 32, image.width * 4,
+            SDL_PIXELFORMAT_RGBA32);
+        if (surface != nullptr) {
+            SDL_SetWindowIcon(m_window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    bool m_initialised = false;
+};
+
+} // namespace
+
+std::unique_ptr<CDisplay> CreateWindowDisplay() { return std::make_unique<CWindowDisplay>(); }

@@ -1,0 +1,36 @@
+// The drawing area: an offscreen framebuffer (RGBA8 colour and 24-bit depth) of the show's
+// size. Every frame is drawn into it, whatever shows it afterwards, so effects always see the
+// same pixel size and the frame can be read back for screenshots and video.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CFrameBuffer {
+public:
+    ~CFrameBuffer();
+
+    // Context current. False with a reason when the driver refuses the framebuffer.
+    bool Create(int width, int height, std::string& error);
+    void Destroy();
+    // Makes the area the target of drawing and sets the viewport to all of it.
+    void Bind() const;
+    // Copies the area, scaled with linear filtering, into the rectangle of the window's own
+    // framebuffer; the rest of the window is cleared to black.
+    void BlitToWindow(int windowWidth, int windowHeight) const;
+    // Makes the window's own framebuffer the target, with the viewport over all of it.
+    void BindWindow(int windowWidth, int windowHeight) const;
+    // RGBA8, row 0 at the bottom.
+    void Read(std::vector<uint8_t>& pixels) const;
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    unsigned int Name() const { return m_framebuffer; }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    unsigned int m_framebuffer = 0;
+    unsigned int m_colorBuffer = 0;
+    unsigned int m_depthBuffer = 0;
+};

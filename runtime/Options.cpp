@@ -1,0 +1,178 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseInt(const std::string& text, long long low, long long high, int& value) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) {
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    return ParseInt(text.substr(0, x), 16, 8192, width) &&
+           ParseInt(text.substr(x + 1), 16, 8192, height);
+}
+
+bool ParseTimes(const std::string& text, std::vector<int>& times) {
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        size_t comma = text.find(',', begin);
+        if (comma == std::string::npos) {
+            comma = text.size();
+        }
+        int time = 0;
+        if (!ParseInt(text.substr(begin, comma - begin), 0, INT_MAX / 2, time)) {
+            return false;
+        }
+        times.push_back(time);
+        begin = comma + 1;
+    }
+    return !times.empty();
+}
+
+} // namespace
+
+bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        // Options that take a value read it from the next argument.
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value (see --help)";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto bad = [&](const std::string& text, const char* expected) {
+            error = "option " + arg + ": '" + text + "' is not " + expected;
+            return false;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--check") {
+            o.check = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--windowed") {
+            o.windowMode = 0;
+        } else if (arg == "--fullscreen") {
+            o.windowMode = 1;
+        } else if (arg == "--no-vsync") {
+            o.noVsync = true;
+        } else if (arg == "--gl-check") {
+            o.glCheck = true;
+        } else if (arg == "--verify") {
+            o.verify = true;
+        } else if (arg == "--loop") {
+            o.runs = 0;
+        } else if (arg.compare(0, 7, "--loop=") == 0) {
+            if (!ParseInt(arg.substr(7), 1, 1000000, o.runs)) {
+                error = "option --loop=N: '" + arg.substr(7) + "' is not a count of 1 or more";
+                return false;
+            }
+        } else if (arg == "--size") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseSize(v, o.width, o.height)) {
+                return bad(v, "a size WxH from 16x16 to 8192x8192");
+            }
+        } else if (arg == "--data") {
+            if (!value(o.dataDir)) {
+                return false;
+            }
+        } else if (arg == "--fps") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseInt(v, 1, 1000, o.fps)) {
+                return bad(v, "a frame rate from 1 to 1000");
+            }
+        } else if (arg == "--shots") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseTimes(v, o.shots)) {
+                return bad(v, "a list of times in milliseconds like 0,1000,2500");
+            }
+        } else if (arg == "--out") {
+            if (!value(o.outDir)) {
+                return false;
+            }
+        } else if (arg == "--start" || arg == "--from") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseInt(v, 0, INT_MAX / 2, o.start)) {
+                return bad(v, "a time in milliseconds");
+            }
+        } else if (arg == "--to") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseInt(v, 0, INT_MAX / 2, o.to)) {
+                return bad(v, "a time in milliseconds");
+            }
+        } else if (arg == "--video") {
+            if (!value(o.video)) {
+                return false;
+            }
+        } else {
+            error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+    }
+    if (o.to >= 0 && o.start >= 0 && o.to < o.start) {
+        error = "option --to: " + std::to_string(o.to) + " is before the start " +
+                std::to_string(o.start);
+        return false;
+    }
+    return true;
+}
+
+const char* OptionsUsage() {
+    return "usage: brimsel [options]\n"
+           "Plays the brimselzaplex demo.\n"
+           "\n"
+           "  (no option)          play the show in a window\n"
+           "  --windowed           play in a window\n"
+           "  --fullscreen         play fullscreen\n"
+           "  --size WxH           drawing area in pixels (default 1280x720)\n"
+           "  --data DIR           folder holding brimsel.zaplex and textures/\n"
+           "  --start MS           play from this show time (alias --from)\n"
+           "  --to MS              stop at this show time\n"
+           "  --loop               play the show again when it ends; --loop=N plays it N times\n"
+           "  --no-vsync           do not wait for the display's refresh\n"
+           "  --check              check the script and the pictures, then exit 0 or 1\n"
+           "  --headless           render offscreen at a fixed rate, no window needed\n"
+           "  --fps N              frame rate of --headless and --video (default 60)\n"
+           "  --shots T1,T2,...    with --headless: write the first frame at or after each\n"
+           "                       time T (ms) as OUT/shot_T.png and stop after the last\n"
+           "  --out DIR            folder for --shots (default .)\n"
+           "  --video FILE         encode the show (or --start..--to) to FILE with ffmpeg\n"
+           "  --gl-check           report GL errors after every frame\n"
+           "  --verify             headless run reporting GL errors and blank stretches\n"
+           "  --help               this text\n"
+           "\n"
+           "Keys while playing: Space pause, Left/Right 5 s back/forward, Home restart,\n"
+           "F1 frame statistics, F11 fullscreen, F12 screenshot, Esc quit.\n";
+}

@@ -1,0 +1,681 @@
+// The show: command line, data folder, script, display, loading screen with every effect's
+// Init, then the frame loop that plays the timeline in a window, headless or into a video.
+#include "DemoGL.h"
+
+#include "Clock.h"
+#include "Display.h"
+#include "Font.h"
+#include "FrameBuffer.h"
+#include "ImageFile.h"
+#include "Options.h"
+#include "Resources.h"
+#include "RuntimeState.h"
+#include "Timeline.h"
+#include "VideoExport.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int kExitOk = 0;
+const int kExitFailed = 1;
+const int kExitUsage = 2;
+
+void Error(const std::string& line) { std::fprintf(stderr, "brimsel: %s\n", line.c_str()); }
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ExecutableDir() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return "";
+    }
+    path[n] = '\0';
+    std::string dir(path);
+    return dir.substr(0, dir.rfind('/'));
+}
+
+// The data folder: --data, else $BRIMSEL_DATA, else the folder the executable was built from,
+// else beside or above the executable, else the working directory.
+std::string FindDataDir(const SOptions& options, const std::string& scriptFile) {
+    if (!options.dataDir.empty()) {
+        return options.dataDir;
+    }
+    if (const char* env = std::getenv("BRIMSEL_DATA")) {
+        if (env[0] != '\0') {
+            return env;
+        }
+    }
+    const std::string exe = ExecutableDir();
+    const std::string candidates[] = {BRIMSEL_SOURCE_DATA_DIR, exe, exe + "/..",
+                                      exe + "/../share/brimselzaplex", "."};
+    for (const std::string& dir : candidates) {
+        struct stat info;
+        if (!dir.empty() && stat((dir + "/" + scriptFile).c_str(), &info) == 0) {
+            return dir;
+        }
+    }
+    return BRIMSEL_SOURCE_DATA_DIR;
+}
+
+// Drawing-area sizes the start-up record's resolution index picks.
+void ResolutionSize(int index, int& width, int& height) {
+    static const int kSizes[][2] = {{640, 360}, {960, 540}, {1280, 720}, {1920, 1080}};
+    if (index < 0 || index > 3) {
+        index = 2;
+    }
+    width = kSizes[index][0];
+    height = kSizes[index][1];
+}
+
+std::string TimeText(int ms) { return FormatTimelineTime(ms < 0 ? 0 : ms); }
+
+struct SFrameStats {
+    std::vector<double> frameMs;
+    void Add(double ms) { frameMs.push_back(ms); }
+    double Median() const {
+        if (frameMs.empty()) {
+            return 0.0;
+        }
+        std::vector<double> sorted = frameMs;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+class CShow {
+public:
+    CShow(SRuntimeState& state, const SShowRequest& request, const SOptions& options)
+        : m_state(state), m_request(request), m_options(options) {}
+
+    int Run();
+
+private:
+    bool LoadScript();
+    int Check();
+    bool OpenDisplay();
+    bool InitEffects();
+    int Play();
+    bool PlayOnce(CClock& clock, bool& quit);
+    void BeginFrame();
+    void DrawLoadingScreen(int done, int total);
+    void DrawStats(int width, int height, int time);
+    bool HandleKey(EKey key, CClock& clock, bool& quit);
+    void Seek(CClock& clock, int time);
+    bool WriteShot(const std::string& path, std::string& error);
+    void Shutdown();
+
+    SRuntimeState& m_state;
+    const SShowRequest& m_request;
+    const SOptions& m_options;
+    std::string m_dataDir;
+    STimeline m_timeline;
+    std::unique_ptr<CTimelinePlayer> m_player;
+    std::unique_ptr<CDisplay> m_display;
+    CFrameBuffer m_area;
+    CFont m_font;
+    int m_width = 1280;
+    int m_height = 720;
+    bool m_headless = false;
+    bool m_showStats = false;
+    int m_startTime = 0;
+    int m_endTime = 0;
+    unsigned int m_bitmapTexture = 0;
+    SFrameStats m_stats;
+    double m_lastFrameMs = 0.0;
+    std::vector<int> m_pendingShots;
+    std::unique_ptr<CVideoExport> m_video;
+    int m_glErrors = 0;
+};
+
+int CShow::Run() {
+    const SStartupDat& startup = *m_request.startup;
+    m_dataDir = FindDataDir(m_options, m_state.variables.scriptFile);
+    if (!IsDirectory(m_dataDir)) {
+        Error("data folder '" + m_dataDir + "' not found (use --data DIR)");
+        return kExitFailed;
+    }
+    m_state.textures.SetDataDir(m_dataDir);
+    if (!LoadScript()) {
+        return kExitFailed;
+    }
+    if (m_options.check) {
+        return Check();
+    }
+
+    ResolutionSize(startup.m_resolution, m_width, m_height);
+    if (m_options.width > 0) {
+        m_width = m_options.width;
+        m_height = m_options.height;
+    }
+    m_headless = m_options.headless || !m_options.video.empty() || m_options.verify;
+    m_showStats = m_state.variables.showStats;
+    m_startTime = m_options.start >= 0 ? m_options.start : m_state.variables.startTime;
+    m_endTime = m_timeline.EndTime();
+    if (m_options.to >= 0 && m_options.to < m_endTime) {
+        m_endTime = m_options.to;
+    }
+    if (m_startTime >= m_endTime && m_timeline.EndTime() > 0) {
+        Error("start time " + TimeText(m_startTime) + " is at or after the show's end " +
+              TimeText(m_endTime));
+        return kExitFailed;
+    }
+    m_pendingShots = m_options.shots;
+    std::sort(m_pendingShots.begin(), m_pendingShots.end());
+    if (!m_pendingShots.empty()) {
+        std::string error;
+        if (!MakeDirectories(m_options.outDir, error)) {
+            Error("cannot create the shots folder: " + error);
+            return kExitFailed;
+        }
+    }
+
+    if (!OpenDisplay()) {
+        return kExitFailed;
+    }
+    if (!InitEffects()) {
+        Shutdown();
+        return kExitFailed;
+    }
+    const int result = Play();
+    Shutdown();
+    return result;
+}
+
+bool CShow::LoadScript() {
+    std::vector<std::string> names;
+    for (const SRegistration& r : m_state.effects) {
+        names.push_back(r.name);
+    }
+    const std::string& file = m_state.variables.scriptFile;
+    std::vector<SDiagnostic> diagnostics;
+    const bool ok = LoadTimeline(m_dataDir + "/" + file, file, names, m_timeline, diagnostics);
+    for (const SDiagnostic& d : diagnostics) {
+        // Warnings are for --check; a playing show only stops on errors.
+        if (!d.warning || m_options.check) {
+            std::fprintf(d.warning ? stdout : stderr, "%s\n", d.Format().c_str());
+        }
+    }
+    if (ok && !m_state.variables.scriptName.empty()) {
+        m_state.console.AddLine("script " + m_state.variables.scriptName + " (" + file +
+                                "): " + std::to_string(m_timeline.events.size()) +
+                                " events, " + TimeText(m_timeline.EndTime()));
+    }
+    return ok;
+}
+
+// Checks what a show needs before it plays: the script (already parsed) and every effect's
+// Init, which loads its pictures without drawing anything.
+int CShow::Check() {
+    int failed = 0;
+    for (const SRegistration& r : m_state.effects) {
+        if (r.effect->Init(m_width, m_height) != 0) {
+            Error("effect " + r.name + " failed to initialise: " + m_state.textures.LastError());
+            ++failed;
+        }
+    }
+    if (failed != 0) {
+        return kExitFailed;
+    }
+    std::printf("%s: ok, %d effects, show length %s\n", m_state.variables.scriptFile.c_str(),
+                static_cast<int>(m_state.effects.size()), TimeText(m_timeline.EndTime()).c_str());
+    return kExitOk;
+}
+
+bool CShow::OpenDisplay() {
+    const SStartupDat& startup = *m_request.startup;
+    SDisplayConfig config;
+    config.width = m_width;
+    config.height = m_height;
+    config.fullscreen = m_options.windowMode >= 0 ? m_options.windowMode == 1 : !startup.m_windowed;
+    config.vsync = !m_options.noVsync && startup.m_vsync && m_state.variables.swapInterval != 0;
+    config.hideCursor = startup.m_hideCursor;
+    config.display = startup.m_display;
+    config.title = startup.m_title[0] != '\0' ? std::string(startup.m_title, strnlen(startup.m_title, sizeof startup.m_title)) : m_request.title;
+    if (m_request.iconId == 101) {
+        config.icon = &ResourceIcon();
+    }
+    std::string error;
+    if (m_headless) {
+        m_display = CreateHeadlessDisplay();
+    } else {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        const bool offscreenDriver = driver != nullptr && std::string(driver) == "offscreen";
+        if ((x11 == nullptr || x11[0] == '\0') && (wayland == nullptr || wayland[0] == '\0') &&
+            !offscreenDriver) {
+            Error("no display to open a window on (DISPLAY is not set); use --headless to "
+                  "render offscreen");
+            return false;
+        }
+        m_display = CreateWindowDisplay();
+    }
+    if (!m_display->Open(config, error)) {
+        Error(error + (m_headless ? "" : "; use --headless to render offscreen"));
+        return false;
+    }
+    if (!m_area.Create(m_width, m_height, error)) {
+        Error(error);
+        return false;
+    }
+    m_font.Create(m_state.textures, m_height >= 720 ? 18 : 12);
+    return true;
+}
+
+bool CShow::InitEffects() {
+    const SStartupDat& startup = *m_request.startup;
+    const bool drawLoading = !m_headless && m_request.showLoadingScreen &&
+                             startup.m_showLoadingScreen;
+    if (drawLoading && m_request.bitmapId == 101) {
+        const SResourceImage& image = ResourceLoadingBitmap();
+        m_bitmapTexture = m_state.textures.ReserveName();
+        glBindTexture(GL_TEXTURE_2D, m_bitmapTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.rgba);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (startup.m_showSetupLines) {
+        m_state.console.AddLine(std::string(m_request.title) + " by " +
+                                std::string(startup.m_group,
+                                            strnlen(startup.m_group, sizeof startup.m_group)));
+        m_state.console.AddLine("drawing area " + std::to_string(m_width) + "x" +
+                                std::to_string(m_height) + (m_headless ? ", headless" : ""));
+    }
+    const int total = static_cast<int>(m_state.effects.size());
+    for (int i = 0; i < total; ++i) {
+        if (drawLoading) {
+            DrawLoadingScreen(i, total);
+        }
+        const SRegistration& r = m_state.effects[i];
+        if (r.effect->Init(m_width, m_height) != 0) {
+            Error("effect " + r.name + " failed to initialise: " + m_state.textures.LastError());
+            return false;
+        }
+    }
+    if (drawLoading) {
+        DrawLoadingScreen(total, total);
+    }
+    if (m_bitmapTexture != 0) {
+        glDeleteTextures(1, &m_bitmapTexture);
+        m_bitmapTexture = 0;
+    }
+    return true;
+}
+
+void CShow::DrawLoadingScreen(int done, int total) {
+    const SLoadingBar& bar = m_state.loadingBar;
+    const float w = static_cast<float>(m_width);
+    const float h = static_cast<float>(m_height);
+    BeginFrame();
+    glClearColor(0.04f, 0.04f, 0.06f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+
+    // The loading picture stands at the left, as tall as most of the screen.
+    float textX = 0.05f * w;
+    if (m_bitmapTexture != 0) {
+        const SResourceImage& image = ResourceLoadingBitmap();
+        const float scale = 0.8f * h / image.height;
+        const float bw = image.width * scale, bh = image.height * scale;
+        const float bx = 0.05f * w, by = 0.5f * (h - bh);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, m_bitmapTexture);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBegin(GL_QUADS);
+            glTexCoord2f(0.0f, 1.0f);
+            glVertex2f(bx, by);
+            glTexCoord2f(1.0f, 1.0f);
+            glVertex2f(bx + bw, by);
+            glTexCoord2f(1.0f, 0.0f);
+            glVertex2f(bx + bw, by + bh);
+            glTexCoord2f(0.0f, 0.0f);
+            glVertex2f(bx, by + bh);
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+        textX = bx + bw + 0.03f * w;
+    }
+
+    // Console lines fill the space beside the picture, newest at the bottom.
+    if (m_font.Ok()) {
+        const int lineHeight = m_font.CellHeight();
+        const auto& lines = m_state.console.Lines();
+        const int fit = std::max(1, static_cast<int>(0.8f * h) / lineHeight);
+        const int first = std::max(0, static_cast<int>(lines.size()) - fit);
+        float y = 0.9f * h;
+        glColor4f(0.85f, 0.8f, 0.7f, 1.0f);
+        for (int i = first; i < static_cast<int>(lines.size()); ++i) {
+            m_font.Draw(textX, y, lines[i]);
+            y -= lineHeight;
+        }
+    }
+
+    if (bar.enabled && m_state.variables.showLoadingBar) {
+        const float x0 = bar.x * w, y0 = bar.y * h, bw = bar.width * w, bh = bar.height * h;
+        const float filled = total > 0 ? bw * done / total : bw;
+        if (bar.blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(bar.srcBlend, bar.dstBlend);
+        }
+        if (bar.drawBackground) {
+            glColor4f(bar.back[0], bar.back[1], bar.back[2], bar.opacity);
+            glRectf(x0 + filled, y0, x0 + bw, y0 + bh);
+        }
+        glColor4f(bar.bar[0], bar.bar[1], bar.bar[2], bar.opacity);
+        glRectf(x0, y0, x0 + filled, y0 + bh);
+        glDisable(GL_BLEND);
+    }
+    m_display->Present(m_area, nullptr);
+}
+
+// The state every frame starts from, so that effects find the GL defaults they rely on no
+// matter what ran before: the whole drawing area, identity matrices, nothing enabled.
+void CShow::BeginFrame() {
+    m_area.Bind();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    static const GLenum kCaps[] = {GL_BLEND,         GL_DEPTH_TEST,    GL_CULL_FACE,
+                                   GL_LIGHTING,      GL_TEXTURE_2D,    GL_TEXTURE_GEN_S,
+                                   GL_TEXTURE_GEN_T, GL_NORMALIZE,     GL_COLOR_MATERIAL,
+                                   GL_SCISSOR_TEST,  GL_ALPHA_TEST,    GL_FOG};
+    for (GLenum cap : kCaps) {
+        glDisable(cap);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void CShow::Seek(CClock& clock, int time) {
+    time = std::max(0, std::min(time, std::max(0, m_endTime - 1)));
+    m_player->Seek(time);
+    clock.Seek(time);
+}
+
+bool CShow::HandleKey(EKey key, CClock& clock, bool& quit) {
+    const int now = clock.Now();
+    switch (key) {
+    case EKey::Escape:
+        if (m_state.variables.escapeQuits) {
+            quit = true;
+        }
+        return true;
+    case EKey::Space:
+        clock.SetPaused(!clock.Paused());
+        return true;
+    case EKey::Left:
+        Seek(clock, now - 5000);
+        return true;
+    case EKey::Right:
+        Seek(clock, now + 5000);
+        return true;
+    case EKey::Home:
+        Seek(clock, 0);
+        return true;
+    case EKey::F1:
+        m_showStats = !m_showStats;
+        return true;
+    case EKey::F11:
+        m_display->ToggleFullscreen();
+        return true;
+    case EKey::F12: {
+        std::string error;
+        std::string name = "screenshots/brimsel_" + std::to_string(now) + "ms.png";
+        if (MakeDirectories("screenshots", error) && WriteShot(name, error)) {
+            char cwd[4096];
+            const std::string where = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
+            m_state.console.AddLine("screenshot written to " + where + name, false);
+        } else {
+            Error("cannot write screenshot: " + error);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CShow::WriteShot(const std::string& path, std::string& error) {
+    std::vector<uint8_t> pixels;
+    m_area.Read(pixels);
+    return WritePngBottomUp(path, m_width, m_height, pixels, error);
+}
+
+void CShow::DrawStats(int width, int height, int time) {
+    if (!m_font.Ok()) {
+        return;
+    }
+    char line[160];
+    const double fps = m_lastFrameMs > 0.0 ? 1000.0 / m_lastFrameMs : 0.0;
+    std::snprintf(line, sizeof line, "%s  frame %.1f ms  %.0f fps", TimeText(time).c_str(),
+                  m_lastFrameMs, fps);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float textWidth = static_cast<float>(m_font.CellWidth() * std::strlen(line));
+    const float top = static_cast<float>(height - 8);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
+    glRectf(4.0f, top - m_font.CellHeight() - 4.0f, 12.0f + textWidth, top + 4.0f);
+    glColor4f(1.0f, 1.0f, 0.8f, 1.0f);
+    m_font.Draw(8.0f, top, line);
+    glPopAttrib();
+}
+
+// Plays the show once from m_startTime to its end (or --to). False when the show must stop
+// for good (quit, a write that failed).
+bool CShow::PlayOnce(CClock& clock, bool& quit) {
+    Seek(clock, m_startTime);
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+        SDisplayEvent event;
+        while (m_display->PollEvent(event)) {
+            if (event.type == SDisplayEvent::Quit) {
+                quit = true;
+            } else {
+                HandleKey(event.key, clock, quit);
+            }
+        }
+        if (quit) {
+            return false;
+        }
+        const int time = clock.Now();
+        if (time >= m_endTime) {
+            return true;
+        }
+        m_player->Advance(time);
+        if (m_player->Finished(time)) {
+            return true;
+        }
+        const Clock::time_point begin = Clock::now();
+        if (!clock.Paused() || m_headless) {
+            BeginFrame();
+            m_player->Render(time);
+            if (m_options.glCheck || m_state.variables.glCheck) {
+                for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+                    ++m_glErrors;
+                    char line[96];
+                    std::snprintf(line, sizeof line, "GL error 0x%04X in the frame at %s", e,
+                                  TimeText(time).c_str());
+                    Error(line);
+                }
+            }
+        }
+        while (!m_pendingShots.empty() && time >= m_pendingShots.front()) {
+            const std::string path =
+                m_options.outDir + "/shot_" + std::to_string(m_pendingShots.front()) + ".png";
+            std::string error;
+            if (!WriteShot(path, error)) {
+                Error("cannot write shot: " + error);
+                return false;
+            }
+            m_pendingShots.erase(m_pendingShots.begin());
+            if (m_pendingShots.empty() && m_video == nullptr) {
+                quit = true;
+                return true;
+            }
+        }
+        if (m_video != nullptr) {
+            std::string error;
+            if (!m_video->AddFrame(m_area, error)) {
+                Error(error);
+                return false;
+            }
+        }
+        if (m_headless) {
+            glFlush();
+        } else {
+            const bool stats = m_showStats;
+            m_display->Present(m_area, [this, stats, time](int w, int h) {
+                if (stats) {
+                    DrawStats(w, h, time);
+                }
+            });
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        m_lastFrameMs = ms;
+        m_stats.Add(ms);
+        clock.FrameDone();
+    }
+}
+
+int CShow::Play() {
+    std::unique_ptr<CClock> clock;
+    if (m_headless) {
+        clock = std::make_unique<CFixedRateClock>(m_options.fps > 0 ? m_options.fps : 60);
+    } else {
+        clock = std::make_unique<CRealTimeClock>();
+    }
+    m_player = std::make_unique<CTimelinePlayer>(m_timeline, [this](const std::string& name) {
+        for (const SRegistration& r : m_state.effects) {
+            if (r.name == name) {
+                return r.effect;
+            }
+        }
+        return static_cast<CEffect*>(nullptr);
+    });
+    if (!m_options.video.empty()) {
+        m_video = std::make_unique<CVideoExport>();
+        std::string error;
+        if (!m_video->Open(m_options.video, m_width, m_height,
+                           m_options.fps > 0 ? m_options.fps : 60, error)) {
+            Error(error);
+            return kExitFailed;
+        }
+    }
+
+    int runs = m_options.runs >= 0 ? m_options.runs
+                                   : (m_state.variables.loop ? 0 : m_request.runs);
+    if (m_headless && runs == 0 && !m_options.shots.empty()) {
+        runs = 1;
+    }
+    bool quit = false;
+    bool ok = true;
+    const auto began = std::chrono::steady_clock::now();
+    for (int run = 0; runs == 0 || run < runs; ++run) {
+        ok = PlayOnce(*clock, quit);
+        m_player->StopAll();
+        if (!ok || quit) {
+            break;
+        }
+    }
+    m_player->StopAll();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+    int result = ok ? kExitOk : kExitFailed;
+    if (m_video != nullptr) {
+        std::string error;
+        if (result == kExitOk && m_video->Finish(error)) {
+            m_state.console.AddLine("video written to " + m_options.video, false);
+        } else {
+            if (result == kExitOk) {
+                Error(error);
+            }
+            m_video->Abort();
+            result = kExitFailed;
+        }
+    }
+    if (ok && !m_pendingShots.empty()) {
+        Error("shot at " + std::to_string(m_pendingShots.front()) +
+              " ms lies after the end of the show (" + TimeText(m_endTime) + ")");
+        result = kExitFailed;
+    }
+    if (m_glErrors != 0) {
+        result = kExitFailed;
+    }
+    if (m_headless || m_state.variables.frameSummary) {
+        char line[160];
+        const size_t frames = m_stats.frameMs.size();
+        std::snprintf(line, sizeof line,
+                      "%zu frames in %.2f s (%.1f fps), median frame %.2f ms", frames, seconds,
+                      seconds > 0.0 ? frames / seconds : 0.0, m_stats.Median());
+        m_state.console.AddLine(line, false);
+    }
+    return result;
+}
+
+void CShow::Shutdown() {
+    if (m_player != nullptr) {
+        m_player->StopAll();
+    }
+    m_video.reset();
+    m_font.Destroy();
+    m_state.textures.Clear();
+    m_area.Destroy();
+    m_display.reset();
+}
+
+} // namespace
+
+int RunShow(SRuntimeState& state, const SShowRequest& request) {
+    SOptions options;
+    std::string error;
+    const SInstance* instance = request.instance;
+    if (instance == nullptr || !ParseOptions(instance->argc, instance->argv, options, error)) {
+        Error(instance == nullptr ? "no command line" : error);
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(OptionsUsage(), stdout);
+        return kExitOk;
+    }
+    if (request.startup == nullptr) {
+        Error("no start-up record");
+        return kExitFailed;
+    }
+    CShow show(state, request, options);
+    return show.Run();
+}
