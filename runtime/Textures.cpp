@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -136,6 +134,26 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, SJpegError& err, const uint8_t* d
     return true;
 }
 
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        reason = "cannot open " + path;
+        return false;
+    }
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        reason = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
 bool IsPowerOfTwo(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
@@ -232,19 +250,13 @@ uint32_t CTextureStore::Load(const std::string& file, const STextureLoadArgs& ar
     if (cached != m_impl->decoded.end()) {
         picture = cached->second;
     } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            m_impl->lastError = file + ": cannot open " + path;
-            return 0;
-        }
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            m_impl->lastError = file + ": cannot read " + path;
+        std::vector<uint8_t> bytes;
+        std::string reason;
+        if (!ReadFile(path, bytes, reason)) {
+            m_impl->lastError = file + ": " + reason;
             return 0;
         }
         auto decodedPicture = std::make_shared<SPicture>();
-        std::string reason;
         if (!DecodeJpeg(bytes.data(), bytes.size(), *decodedPicture, reason)) {
             m_impl->lastError = file + ": " + reason;
             return 0;

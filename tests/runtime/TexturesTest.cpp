@@ -1,0 +1,397 @@
+// The texture store without GL: decoding good and damaged files, handles, the shared decode,
+// alpha from brightness and the resolution of names written with backslashes.
+#include "Textures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SRgb {
+    uint8_t r, g, b;
+};
+
+// Four flat quadrants, so that JPEG's loss still leaves each colour recognisable: red top left,
+// green top right, blue bottom left, white bottom right.
+SRgb Quadrants(int x, int y, int width, int height) {
+    const bool right = x >= width / 2;
+    const bool bottom = y >= height / 2;
+    if (!bottom) {
+        return right ? SRgb{0, 255, 0} : SRgb{255, 0, 0};
+    }
+    return right ? SRgb{255, 255, 255} : SRgb{0, 0, 255};
+}
+
+enum class EJpegKind { Rgb, Grey, AdobeCmyk, Progressive };
+
+std::vector<uint8_t> EncodeJpeg(int width, int height, EJpegKind kind) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    if (kind == EJpegKind::Grey) {
+        cinfo.input_components = 1;
+        cinfo.in_color_space = JCS_GRAYSCALE;
+    } else if (kind == EJpegKind::AdobeCmyk) {
+        cinfo.input_components = 4;
+        cinfo.in_color_space = JCS_CMYK;
+    } else {
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+    }
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    if (kind == EJpegKind::Progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const SRgb c = Quadrants(x, y, width, height);
+            if (kind == EJpegKind::Grey) {
+                row[x] = static_cast<uint8_t>((c.r + c.g + c.b) / 3);
+            } else if (kind == EJpegKind::AdobeCmyk) {
+                // Adobe stores ink inverted: 255 = no ink. No black ink at all.
+                row[4 * x + 0] = c.r;
+                row[4 * x + 1] = c.g;
+                row[4 * x + 2] = c.b;
+                row[4 * x + 3] = 255;
+            } else {
+                row[3 * x + 0] = c.r;
+                row[3 * x + 1] = c.g;
+                row[3 * x + 2] = c.b;
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
+}
+
+// Overwrites the picture size in the frame header (SOF0 or SOF2) of an encoded file.
+std::vector<uint8_t> WithSize(std::vector<uint8_t> bytes, int width, int height) {
+    for (size_t i = 2; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+            bytes[i + 5] = static_cast<uint8_t>(height >> 8);
+            bytes[i + 6] = static_cast<uint8_t>(height & 0xFF);
+            bytes[i + 7] = static_cast<uint8_t>(width >> 8);
+            bytes[i + 8] = static_cast<uint8_t>(width & 0xFF);
+            return bytes;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
+std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+std::vector<uint8_t> Text(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+const uint8_t* At(const SPicture& p, int x, int y) {
+    return &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+}
+
+// Within JPEG's loss of the expected colour.
+::testing::AssertionResult Near(const uint8_t* px, SRgb want) {
+    const int tolerance = 40;
+    if (std::abs(px[0] - want.r) <= tolerance && std::abs(px[1] - want.g) <= tolerance &&
+        std::abs(px[2] - want.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "got (" << int(px[0]) << ", " << int(px[1]) << ", " << int(px[2]) << ") want ("
+           << int(want.r) << ", " << int(want.g) << ", " << int(want.b) << ")";
+}
+
+// A fresh folder holding a "textures" subfolder, removed afterwards.
+class CTextureFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/brimsel-textures-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        m_dir = name;
+        fs::create_directories(m_dir / "textures");
+        m_store.SetDataDir(m_dir.string());
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void Write(const std::string& relative, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(m_dir / relative, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path m_dir;
+    CTextureStore m_store;
+};
+
+} // namespace
+
+TEST(DecodeJpeg, GoodFilesComeOutUprightAsRgba) {
+    struct SCase {
+        const char* name;
+        EJpegKind kind;
+        bool grey;
+    };
+    const SCase cases[] = {
+        {"baseline RGB", EJpegKind::Rgb, false},
+        {"progressive", EJpegKind::Progressive, false},
+        {"grayscale widened to RGB", EJpegKind::Grey, true},
+        {"Adobe CMYK converted to RGB", EJpegKind::AdobeCmyk, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = EncodeJpeg(32, 16, c.kind);
+        SPicture picture;
+        std::string error;
+        ASSERT_TRUE(DecodeJpeg(bytes.data(), bytes.size(), picture, error)) << error;
+        ASSERT_EQ(picture.width, 32);
+        ASSERT_EQ(picture.height, 16);
+        ASSERT_EQ(picture.rgba.size(), 32u * 16u * 4u);
+        // Row 0 is the file's top row; the sample points sit well inside the quadrants.
+        const int xs[2] = {4, 27};
+        const int ys[2] = {3, 12};
+        for (int y : ys) {
+            for (int x : xs) {
+                SRgb want = Quadrants(x, y, 32, 16);
+                if (c.grey) {
+                    const uint8_t v = static_cast<uint8_t>((want.r + want.g + want.b) / 3);
+                    want = SRgb{v, v, v};
+                }
+                EXPECT_TRUE(Near(At(picture, x, y), want)) << "at " << x << "," << y;
+                EXPECT_EQ(At(picture, x, y)[3], 255);
+            }
+        }
+    }
+}
+
+TEST(DecodeJpeg, DamagedFilesFailWithAReasonAndLeaveThePictureAlone) {
+    const std::vector<uint8_t> good = EncodeJpeg(32, 16, EJpegKind::Rgb);
+    struct SCase {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const SCase cases[] = {
+        {"zero bytes", {}, "empty file"},
+        {"text file", Text("this is not a picture\n"), "not a JPEG file"},
+        {"start-of-image marker alone", {0xFF, 0xD8, 0xFF}, "truncated or corrupt data"},
+        {"truncated at half", Truncated(good), "truncated or corrupt data"},
+        {"truncated progressive", Truncated(EncodeJpeg(32, 16, EJpegKind::Progressive)),
+         "truncated or corrupt data"},
+        {"too wide", WithSize(good, 9000, 16), "absurd dimensions 9000x16"},
+        {"too tall", WithSize(good, 32, 8193), "absurd dimensions 32x8193"},
+        {"zero height", WithSize(good, 32, 0), "corrupt"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPicture picture;
+        picture.width = 7;
+        std::string error;
+        EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(picture.width, 7);
+        EXPECT_TRUE(picture.rgba.empty());
+    }
+}
+
+TEST(DecodeJpeg, AtTheSizeLimitTheHeaderIsAcceptedAndTheMissingDataRefused) {
+    // 8192 on a side passes the size check; the data behind it belongs to a 32 x 16 picture, so
+    // the decode must still fail cleanly rather than read beyond the buffer.
+    const std::vector<uint8_t> bytes = WithSize(EncodeJpeg(32, 16, EJpegKind::Rgb), 8192, 16);
+    SPicture picture;
+    std::string error;
+    EXPECT_FALSE(DecodeJpeg(bytes.data(), bytes.size(), picture, error));
+    EXPECT_EQ(error.find("absurd"), std::string::npos) << error;
+}
+
+TEST_F(CTextureFolder, EveryLoadGetsItsOwnHandleAndAFailedLoadTakesNone) {
+    Write("textures/a.jpg", EncodeJpeg(16, 16, EJpegKind::Rgb));
+    Write("textures/b.jpg", EncodeJpeg(16, 16, EJpegKind::Grey));
+    STextureLoadArgs args;
+    EXPECT_EQ(m_store.Load("textures\\a.jpg", args), 1u);
+    EXPECT_EQ(m_store.Load("textures\\a.jpg", args), 2u);
+    EXPECT_EQ(m_store.Load("textures\\missing.jpg", args), 0u);
+    EXPECT_EQ(m_store.LastError().rfind("textures\\missing.jpg: cannot open", 0), 0u)
+        << m_store.LastError();
+    args.alphaFromLuminance = true;
+    EXPECT_EQ(m_store.Load("textures\\b.jpg", args), 3u);
+    EXPECT_EQ(m_store.Load("textures/a.jpg", args), 4u);
+}
+
+TEST_F(CTextureFolder, FailedLoadsNameTheFileAsGivenAndTheReason) {
+    Write("textures/text.jpg", Text("hello"));
+    Write("textures/empty.jpg", {});
+    Write("textures/half.jpg", Truncated(EncodeJpeg(64, 64, EJpegKind::Rgb)));
+    struct SCase {
+        const char* file;
+        const char* error;
+    };
+    const SCase cases[] = {
+        {"textures\\text.jpg", "textures\\text.jpg: not a JPEG file"},
+        {"textures\\empty.jpg", "textures\\empty.jpg: empty file"},
+        {"textures\\half.jpg", "textures\\half.jpg: truncated or corrupt data"},
+        {"textures\\nowhere.jpg", "textures\\nowhere.jpg: cannot open"},
+        {"textures", "textures: cannot read"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(m_store.Load(c.file, STextureLoadArgs()), 0u);
+        EXPECT_EQ(m_store.LastError().rfind(c.error, 0), 0u) << m_store.LastError();
+    }
+}
+
+TEST_F(CTextureFolder, AFileIsDecodedOnceWhateverTheAlphaFlagUntilClear) {
+    Write("textures/a.jpg", EncodeJpeg(16, 8, EJpegKind::Rgb));
+    STextureLoadArgs opaque;
+    STextureLoadArgs lit;
+    lit.alphaFromLuminance = true;
+    const uint32_t first = m_store.Load("textures\\a.jpg", opaque);
+    ASSERT_NE(first, 0u);
+    // With the file gone, only the picture decoded before can serve the later loads.
+    fs::remove(m_dir / "textures/a.jpg");
+    const uint32_t second = m_store.Load("textures\\a.jpg", lit);
+    const uint32_t third = m_store.Load("textures/a.jpg", opaque);
+    ASSERT_NE(second, 0u) << m_store.LastError();
+    ASSERT_NE(third, 0u) << m_store.LastError();
+
+    SPicture a;
+    SPicture b;
+    ASSERT_TRUE(m_store.CopyPicture(first, a));
+    ASSERT_TRUE(m_store.CopyPicture(second, b));
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        EXPECT_EQ(a.rgba[i], b.rgba[i]);
+        EXPECT_EQ(a.rgba[i + 3], 255);
+    }
+
+    m_store.Clear();
+    EXPECT_FALSE(m_store.CopyPicture(first, a));
+    EXPECT_EQ(m_store.Load("textures\\a.jpg", opaque), 0u);
+}
+
+TEST_F(CTextureFolder, AlphaFromBrightnessIsTheRoundedLuminance) {
+    Write("textures/a.jpg", EncodeJpeg(32, 16, EJpegKind::Rgb));
+    STextureLoadArgs args;
+    args.alphaFromLuminance = true;
+    const uint32_t handle = m_store.Load("textures\\a.jpg", args);
+    SPicture picture;
+    ASSERT_TRUE(m_store.CopyPicture(handle, picture));
+    int seen[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        const uint8_t* px = &picture.rgba[i];
+        const double luminance = 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
+        ASSERT_EQ(px[3], static_cast<int>(luminance + 0.5)) << "pixel " << i / 4;
+        seen[px[3] * 4 / 256]++;
+    }
+    // Red, green, blue and white quadrants give alphas of about 76, 150, 29 and 255.
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[2], 0);
+    EXPECT_GT(seen[3], 0);
+}
+
+TEST_F(CTextureFolder, RotateTurnsThePictureClockwiseInQuarterTurns) {
+    Write("textures/a.jpg", EncodeJpeg(32, 16, EJpegKind::Rgb));
+    // After the turn, which source quadrant lies at the top left and which at the top right.
+    struct SCase {
+        int rotate;
+        int width, height;
+        SRgb topLeft, topRight;
+    };
+    const SRgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    const SCase cases[] = {
+        {0, 32, 16, red, green},   {1, 16, 32, blue, red},  {2, 32, 16, white, blue},
+        {3, 16, 32, green, white}, {4, 32, 16, red, green},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.rotate);
+        STextureLoadArgs args;
+        args.rotate = c.rotate;
+        SPicture picture;
+        ASSERT_TRUE(m_store.CopyPicture(m_store.Load("textures\\a.jpg", args), picture));
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
+        EXPECT_TRUE(Near(At(picture, 2, 2), c.topLeft));
+        EXPECT_TRUE(Near(At(picture, c.width - 3, 2), c.topRight));
+    }
+}
+
+TEST(CTextureStore, NamesWithEitherSeparatorResolveInsideTheDataFolder) {
+    struct SCase {
+        const char* dir;
+        const char* file;
+        const char* path;
+    };
+    const SCase cases[] = {
+        {"/data", "textures\\tv.jpg", "/data/textures/tv.jpg"},
+        {"/data/", "textures\\tv.jpg", "/data/textures/tv.jpg"},
+        {"/data", "textures/tv.jpg", "/data/textures/tv.jpg"},
+        {"/data", "a\\b\\c.jpg", "/data/a/b/c.jpg"},
+        {"", "textures\\tv.jpg", "textures/tv.jpg"},
+        {"/data", "/elsewhere/x.jpg", "/elsewhere/x.jpg"},
+    };
+    for (const SCase& c : cases) {
+        CTextureStore store;
+        store.SetDataDir(c.dir);
+        EXPECT_EQ(store.ResolvePath(c.file), c.path) << c.dir << " + " << c.file;
+    }
+}
+
+TEST_F(CTextureFolder, ReservedNamesStayClearOfLoadHandles) {
+    Write("textures/a.jpg", EncodeJpeg(8, 8, EJpegKind::Rgb));
+    const uint32_t reserved1 = m_store.ReserveName();
+    const uint32_t reserved2 = m_store.ReserveName();
+    EXPECT_NE(reserved1, reserved2);
+    uint32_t highest = 0;
+    for (int i = 0; i < 100; ++i) {
+        highest = m_store.Load("textures\\a.jpg", STextureLoadArgs());
+        ASSERT_NE(highest, 0u);
+    }
+    EXPECT_LT(highest, reserved2);
+    EXPECT_LT(highest, reserved1);
+    EXPECT_GE(std::min(reserved1, reserved2), 0x70000000u);
+}
+
+TEST_F(CTextureFolder, UnknownHandlesAreRefusedWithoutTouchingGL) {
+    Write("textures/a.jpg", EncodeJpeg(8, 8, EJpegKind::Rgb));
+    const uint32_t handle = m_store.Load("textures\\a.jpg", STextureLoadArgs());
+    ASSERT_EQ(handle, 1u);
+    const uint32_t unknown[] = {0u, 2u, 0x7FFFFFFFu};
+    for (uint32_t h : unknown) {
+        SCOPED_TRACE(h);
+        SPicture picture;
+        EXPECT_EQ(m_store.Upload(h), 1);
+        EXPECT_EQ(m_store.UnUpload(h), 1);
+        EXPECT_FALSE(m_store.CopyPicture(h, picture));
+    }
+    // A known handle that was never uploaded has nothing to delete.
+    EXPECT_EQ(m_store.UnUpload(handle), 0);
+    EXPECT_EQ(m_store.UploadedCount(), 0);
+}
