@@ -23,10 +23,12 @@ bool WritePngBottomUp(const std::string& path, int width, int height,
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+    // The frame's alpha is whatever blending left behind; a picture of the screen is opaque.
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 3);
     png_write_info(png, info);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int row = height - 1; row >= 0; --row) {
         png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(row) * width * 4]));
     }

@@ -6,7 +6,7 @@
 #include <vector>
 
 // Writes RGBA8 pixels whose row 0 is the BOTTOM of the picture (as GL reads them) to a PNG,
-// top row first. Returns false with a reason on failure.
+// top row first, as an opaque RGB picture. Returns false with a reason on failure.
 bool WritePngBottomUp(const std::string& path, int width, int height,
                       const std::vector<uint8_t>& rgba, std::string& error);
 // Creates a folder (and its parents) if missing.

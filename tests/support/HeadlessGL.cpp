@@ -7,7 +7,6 @@
 
 #include <GL/gl.h>
 
-#include <cstdlib>
 
 struct CHeadlessGL::SImpl {
     std::unique_ptr<CDisplay> display;
@@ -17,8 +16,7 @@ struct CHeadlessGL::SImpl {
 };
 
 CHeadlessGL::CHeadlessGL(int width, int height) : m_impl(std::make_unique<SImpl>()) {
-    const char* data = std::getenv("BRIMSEL_DATA");
-    Runtime().textures.SetDataDir(data != nullptr ? data : BRIMSEL_TEST_DATA_DIR);
+    Runtime().textures.SetDataDir(BRIMSEL_TEST_DATA_DIR);
     m_impl->display = CreateHeadlessDisplay();
     SDisplayConfig config;
     config.width = width;

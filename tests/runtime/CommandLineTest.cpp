@@ -1,0 +1,167 @@
+// The real binary run as a user runs it: exit codes and the lines it prints for good runs and
+// for every kind of bad input. No display is needed.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SRun {
+    int exitCode;
+    std::string output; // standard output and error together
+};
+
+
+SRun RunBrimsel(const std::string& args) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(BRIMSEL_TEST_BINARY) +
+                                " " + args + " 2>&1";
+    SRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A throwaway data folder: a script and links to the project's pictures, minus `without`.
+class CDataFolder {
+public:
+    CDataFolder(const std::string& script, const std::string& without = "") {
+        char pattern[] = "/tmp/brimsel-data-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        mkdir((m_dir + "/textures").c_str(), 0755);
+        std::ofstream(m_dir + "/brimsel.zaplex") << script;
+        const std::string source = std::string(BRIMSEL_TEST_DATA_DIR) + "/textures/";
+        const std::string list = "ls " + source + " 2>/dev/null";
+        FILE* pipe = popen(list.c_str(), "r");
+        char name[512];
+        while (pipe != nullptr && std::fgets(name, sizeof name, pipe) != nullptr) {
+            std::string file(name);
+            file.erase(file.find_last_not_of("\n") + 1);
+            if (file != without) {
+                symlink((source + file).c_str(), (m_dir + "/textures/" + file).c_str());
+            }
+        }
+        if (pipe != nullptr) {
+            pclose(pipe);
+        }
+    }
+    ~CDataFolder() { std::system(("rm -rf " + m_dir).c_str()); }
+    const std::string& Dir() const { return m_dir; }
+
+private:
+    std::string m_dir;
+};
+
+const char* const kShortShow = "0 start CLEAR layer 0\n"
+                               "0 int CLEAR CLEARCOLOR 255\n"
+                               "0 start FADE layer 9\n"
+                               "1500 end\n";
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+} // namespace
+
+TEST(CommandLine, HelpAndBadOptions) {
+    const SRun help = RunBrimsel("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("usage: brimsel"), std::string::npos);
+
+    const SRun bogus = RunBrimsel("--bogus");
+    EXPECT_EQ(bogus.exitCode, 2);
+    EXPECT_EQ(bogus.output, "brimsel: unknown option '--bogus' (see --help)\n");
+}
+
+TEST(CommandLine, NoDisplayWithoutHeadlessSaysSo) {
+    CDataFolder data(kShortShow);
+    const SRun run = RunBrimsel("--data " + data.Dir());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+}
+
+TEST(CommandLine, MissingDataFolderAndScript) {
+    const SRun noFolder = RunBrimsel("--headless --data /nonexistent/brimsel");
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(noFolder.output,
+              "brimsel: data folder '/nonexistent/brimsel' not found (use --data DIR)\n");
+
+    CDataFolder data(kShortShow);
+    std::remove((data.Dir() + "/brimsel.zaplex").c_str());
+    const SRun noScript = RunBrimsel("--headless --data " + data.Dir());
+    EXPECT_EQ(noScript.exitCode, 1);
+    EXPECT_NE(noScript.output.find(data.Dir() + "/brimsel.zaplex: cannot open"),
+              std::string::npos)
+        << noScript.output;
+}
+
+TEST(CommandLine, BadScriptListsEveryErrorAndPlaysNothing) {
+    CDataFolder data("0 start CLEAR layer 0\n"
+                     "100 start NOSUCH layer 1\n"
+                     "200 float FADE SPEED fast\n"
+                     "50 stop CLEAR\n"
+                     "1000 end\n");
+    for (const char* mode : {"--check", "--headless --shots 0 --out /tmp"}) {
+        const SRun run = RunBrimsel(std::string(mode) + " --data " + data.Dir());
+        EXPECT_EQ(run.exitCode, 1) << mode;
+        int errors = 0;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("brimsel.zaplex:", 0) == 0) {
+                ++errors;
+            }
+        }
+        EXPECT_EQ(errors, 3) << run.output;
+        EXPECT_NE(run.output.find("brimsel.zaplex:2:"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("brimsel.zaplex:3:"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("brimsel.zaplex:4:"), std::string::npos) << run.output;
+    }
+}
+
+TEST(CommandLine, MissingPictureStopsBeforePlayingAndNamesIt) {
+    CDataFolder data(kShortShow, "icrawl.jpg");
+    const SRun run = RunBrimsel("--headless --shots 0 --out " + data.Dir() + " --data " +
+                                data.Dir());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("CRAWL"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("icrawl.jpg"), std::string::npos) << run.output;
+    EXPECT_FALSE(FileExists(data.Dir() + "/shot_0.png"));
+}
+
+TEST(CommandLine, HeadlessShotsWriteOnePngPerTime) {
+    CDataFolder data(kShortShow);
+    const SRun run = RunBrimsel("--headless --fps 30 --size 320x180 --shots 0,1000 --out " +
+                                data.Dir() + "/shots --data " + data.Dir());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(FileExists(data.Dir() + "/shots/shot_0.png"));
+    EXPECT_TRUE(FileExists(data.Dir() + "/shots/shot_1000.png"));
+
+    const SRun late = RunBrimsel("--headless --fps 30 --size 320x180 --shots 5000 --out " +
+                                 data.Dir() + " --data " + data.Dir());
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.output.find("after the end of the show"), std::string::npos) << late.output;
+}
+
+TEST(CommandLine, CheckPassesOnTheShow) {
+    const SRun run = RunBrimsel("--check");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+}

@@ -1,0 +1,87 @@
+// The command line of build/brimsel: what each option sets, and one clear line for each
+// mistake.
+#include "Options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<std::string> args, SOptions& options, std::string& error) {
+    args.insert(args.begin(), "brimsel");
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
+    return ParseOptions(static_cast<int>(args.size()), argv.data(), options, error);
+}
+
+} // namespace
+
+TEST(Options, GoodLines) {
+    SOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--fps", "30", "--shots", "1000,0,2500", "--out", "/tmp/x",
+                       "--size", "640x360", "--start", "5000", "--to", "9000", "--no-vsync",
+                       "--data", "d", "--loop=3", "--gl-check"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.fps, 30);
+    EXPECT_EQ(o.shots, (std::vector<int>{1000, 0, 2500}));
+    EXPECT_EQ(o.outDir, "/tmp/x");
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 360);
+    EXPECT_EQ(o.start, 5000);
+    EXPECT_EQ(o.to, 9000);
+    EXPECT_TRUE(o.noVsync);
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(o.runs, 3);
+    EXPECT_TRUE(o.glCheck);
+
+    SOptions defaults;
+    ASSERT_TRUE(Parse({}, defaults, error));
+    EXPECT_FALSE(defaults.headless);
+    EXPECT_EQ(defaults.windowMode, -1);
+    EXPECT_EQ(defaults.runs, -1);
+    EXPECT_EQ(defaults.start, -1);
+
+    SOptions modes;
+    ASSERT_TRUE(Parse({"--fullscreen", "--loop", "--video", "v.mp4", "--from", "100"}, modes,
+                      error));
+    EXPECT_EQ(modes.windowMode, 1);
+    EXPECT_EQ(modes.runs, 0);
+    EXPECT_EQ(modes.video, "v.mp4");
+    EXPECT_EQ(modes.start, 100);
+}
+
+TEST(Options, BadLinesGiveOneClearLine) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+        {{"--fps"}, "option --fps needs a value (see --help)"},
+        {{"--fps", "0"}, "option --fps: '0' is not a frame rate from 1 to 1000"},
+        {{"--fps", "30x"}, "option --fps: '30x' is not a frame rate from 1 to 1000"},
+        {{"--size", "640"}, "option --size: '640' is not a size WxH from 16x16 to 8192x8192"},
+        {{"--size", "10x10"}, "option --size: '10x10' is not a size WxH from 16x16 to 8192x8192"},
+        {{"--shots", "1,,2"},
+         "option --shots: '1,,2' is not a list of times in milliseconds like 0,1000,2500"},
+        {{"--shots", "-5"},
+         "option --shots: '-5' is not a list of times in milliseconds like 0,1000,2500"},
+        {{"--start", "soon"}, "option --start: 'soon' is not a time in milliseconds"},
+        {{"--start", "5000", "--to", "1000"}, "option --to: 1000 is before the start 5000"},
+        {{"--loop=0"}, "option --loop=N: '0' is not a count of 1 or more"},
+        {{"headless"}, "unknown option 'headless' (see --help)"},
+    };
+    for (const auto& c : cases) {
+        SOptions o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error)) << c.args[0];
+        EXPECT_EQ(error, c.error);
+    }
+}
