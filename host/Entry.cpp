@@ -1,8 +1,25 @@
 #include "Entry.h"
 
+#include "flat/CrawlEffect.h"
+#include "flat/CreditsEffect.h"
+#include "flat/DemoLogoEffect.h"
+#include "flat/GreetingsEffect.h"
+#include "flat/Life2DEffect.h"
+#include "flat/PlasmaEffect.h"
+#include "flat/ScaredEffect.h"
 #include "frame/ClearEffect.h"
 #include "frame/FadeEffect.h"
 #include "frame/ViewportEffect.h"
+#include "scene/ArghEffect.h"
+#include "scene/CublobsEffect.h"
+#include "scene/CubewaveEffect.h"
+#include "scene/EndEffect.h"
+#include "scene/FlimmorBrimselEffect.h"
+#include "scene/MengerEffect.h"
+#include "scene/SillyEffect.h"
+#include "scene/Ugly2Effect.h"
+#include "scene/Ugly3Effect.h"
+#include "scene/WinCubeEffect.h"
 
 #include <GL/gl.h>
 
@@ -73,8 +90,42 @@ int DemoMain(const SInstance* instance) {
     DEMOGL_EffectRegister(clear, "CLEAR");
     CEffect* viewport = new CViewportEffect;
     DEMOGL_EffectRegister(viewport, "VIEWPORT");
+    CEffect* cublobs = new CCublobsEffect;
+    DEMOGL_EffectRegister(cublobs, "CUBLOBS");
     CEffect* fade = new CFadeEffect;
     DEMOGL_EffectRegister(fade, "FADE");
+    CEffect* life2d = new CLife2DEffect;
+    DEMOGL_EffectRegister(life2d, "LIFE2D");
+    CEffect* cubewave = new CCubewaveEffect;
+    DEMOGL_EffectRegister(cubewave, "CUBEWAVE");
+    CEffect* demologo = new CDemoLogoEffect;
+    DEMOGL_EffectRegister(demologo, "DEMOLOGO");
+    CEffect* flimmorbrimsel = new CFlimmorBrimselEffect;
+    DEMOGL_EffectRegister(flimmorbrimsel, "FLIMMORBRIMSEL");
+    CEffect* scared = new CScaredEffect;
+    DEMOGL_EffectRegister(scared, "SCARED");
+    CEffect* silly = new CSillyEffect;
+    DEMOGL_EffectRegister(silly, "SILLY");
+    CEffect* crawl = new CCrawlEffect;
+    DEMOGL_EffectRegister(crawl, "CRAWL");
+    CEffect* endeffect = new CEndEffect;
+    DEMOGL_EffectRegister(endeffect, "ENDEFFECT");
+    CEffect* wincube = new CWinCubeEffect;
+    DEMOGL_EffectRegister(wincube, "WINCUBE");
+    CEffect* plasma = new CPlasmaEffect;
+    DEMOGL_EffectRegister(plasma, "PLASMA");
+    CEffect* argh = new CArghEffect;
+    DEMOGL_EffectRegister(argh, "ARGH");
+    CEffect* ugly2 = new CUgly2Effect;
+    DEMOGL_EffectRegister(ugly2, "UGLY2");
+    CEffect* menger = new CMengerEffect;
+    DEMOGL_EffectRegister(menger, "MENGER");
+    CEffect* ugly3 = new CUgly3Effect;
+    DEMOGL_EffectRegister(ugly3, "UGLY3");
+    CEffect* credits = new CCreditsEffect;
+    DEMOGL_EffectRegister(credits, "CREDITS");
+    CEffect* greetings = new CGreetingsEffect;
+    DEMOGL_EffectRegister(greetings, "GREETINGS");
 
     DEMOGL_LoadingPBEnable(1, 1.0f, 0.02f, 0.0f, 0.0f);
     DEMOGL_LoadingPBSetAppearance(true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 0.5f, 0.5f,
@@ -85,7 +136,11 @@ int DemoMain(const SInstance* instance) {
     const int result = DEMOGL_AppRun(instance, &startup, kTitle, true, 101, 101, 1);
     DEMOGL_AppEnd();
 
-    CEffect* const deletionOrder[] = {clear, viewport, fade};
+    // The registration order, except that CUBLOBS goes second.
+    CEffect* const deletionOrder[] = {clear,    cublobs,   viewport,       fade,    life2d,
+                                      cubewave, demologo,  flimmorbrimsel, scared,  silly,
+                                      crawl,    endeffect, wincube,        plasma,  argh,
+                                      ugly2,    menger,    ugly3,          credits, greetings};
     for (CEffect* effect : deletionOrder) {
         if (effect != nullptr) {
             delete effect;
