@@ -31,9 +31,9 @@ void CCreditsEffect::RenderFrame(long time) {
     if (m_startTime == -1) {
         m_startTime = static_cast<int32_t>(time);
     }
-    // Bands shown so far, one per 220 ms (0.0045454544 is the float nearest 1/220). From the
-    // first millisecond at which it reaches 7 the panel holds 95 % of the way from band 6 to
-    // band 7.
+    // Position in the sequence of bands, one band per 220 ms (0.0045454544 is the float nearest
+    // 1/220). From the first millisecond at which it reaches 7 the panel holds 95 % of the way
+    // from band 6 to band 7.
     double c =
         static_cast<double>(ElapsedMs(time, m_startTime)) * static_cast<double>(0.0045454544f);
     if (!(c < 7.0)) {
