@@ -395,3 +395,127 @@ TEST_F(CTextureFolder, UnknownHandlesAreRefusedWithoutTouchingGL) {
     EXPECT_EQ(m_store.UnUpload(handle), 0);
     EXPECT_EQ(m_store.UploadedCount(), 0);
 }
+
+namespace {
+
+// The project's own pictures, as the effects load them.
+fs::path ProjectDir() {
+    const char* data = std::getenv("BRIMSEL_DATA");
+    return data != nullptr ? fs::path(data)
+                           : fs::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+double Lum(const uint8_t* px) {
+    return 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
+}
+
+// Mean brightness step between column (or row) a and column b, for the seam checks.
+double Step(const SPicture& p, bool columns, int a, int b) {
+    const int length = columns ? p.height : p.width;
+    double sum = 0.0;
+    for (int i = 0; i < length; ++i) {
+        const uint8_t* pa = columns ? At(p, a, i) : At(p, i, a);
+        const uint8_t* pb = columns ? At(p, b, i) : At(p, i, b);
+        sum += std::abs(Lum(pa) - Lum(pb));
+    }
+    return sum / length;
+}
+
+// Across the wrap-around seam of a picture that tiles, brightness changes about as much as
+// between neighbouring columns (or rows) inside it: at most 2.5 times the mean step, plus JPEG
+// noise. A picture that does not tile typically jumps several times as far.
+::testing::AssertionResult Seamless(const SPicture& p, bool columns) {
+    const int count = columns ? p.width : p.height;
+    double inside = 0.0;
+    for (int i = 0; i + 1 < count; ++i) {
+        inside += Step(p, columns, i, i + 1);
+    }
+    inside /= count - 1;
+    const double seam = Step(p, columns, count - 1, 0);
+    if (seam <= 2.5 * inside + 3.0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << (columns ? "left/right" : "top/bottom") << " seam step "
+                                         << seam << ", mean inner step " << inside;
+}
+
+} // namespace
+
+TEST(ProjectPictures, EachSuitsHowItIsDrawn) {
+    enum EFlag { kTilesAcross = 1, kTilesDown = 2, kDarkEdges = 4, kDarkOverall = 8 };
+    struct SCase {
+        const char* file;
+        int flags;
+        int bandsDown; // picture height / width for strips and bands, 0 = any
+    };
+    const SCase cases[] = {
+        {"particle.jpg", kDarkEdges, 0},
+        {"circle.jpg", kDarkEdges, 0},
+        {"strom.jpg", kTilesAcross | kTilesDown | kDarkOverall, 0},
+        {"cell2d.jpg", 0, 0},
+        {"scared2.jpg", 0, 0},
+        {"icrawl.jpg", 0, 0},
+        {"brimsel_01_logo.jpg", 0, 0},
+        {"credits.jpg", 0, 0},
+        {"greetings.jpg", kDarkOverall, 4},
+        {"awfultexture.jpg", kTilesAcross | kTilesDown, 0},
+        {"uglytexture.jpg", kTilesAcross | kTilesDown, 0},
+        {"stillawfultexture.jpg", kTilesAcross | kTilesDown, 0},
+        {"testtexture.jpg", 0, 0},
+        {"bucklemetal.jpg", 0, 0},
+        {"strange.jpg", 0, 0},
+        {"tv.jpg", kTilesDown, 0},
+        {"industriegebeit.jpg", 0, 0},
+    };
+    CTextureStore store;
+    store.SetDataDir(ProjectDir().string());
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string name = std::string("textures\\") + c.file;
+        SPicture p;
+        ASSERT_TRUE(store.CopyPicture(store.Load(name, STextureLoadArgs()), p))
+            << store.LastError();
+        // OpenGL 1.1 takes power-of-two sides only.
+        EXPECT_EQ(p.width & (p.width - 1), 0) << p.width;
+        EXPECT_EQ(p.height & (p.height - 1), 0) << p.height;
+        if (c.bandsDown != 0) {
+            EXPECT_EQ(p.height, p.width * c.bandsDown);
+        }
+        if (c.flags & kTilesAcross) {
+            EXPECT_TRUE(Seamless(p, true));
+        }
+        if (c.flags & kTilesDown) {
+            EXPECT_TRUE(Seamless(p, false));
+        }
+        if (c.flags & kDarkEdges) {
+            // Drawn additively or with alpha from brightness: no square edge may show.
+            const int w = p.width - 1;
+            const int h = p.height - 1;
+            const int points[8][2] = {{0, 0},     {w, 0},     {0, h},     {w, h},
+                                      {w / 2, 0}, {w / 2, h}, {0, h / 2}, {w, h / 2}};
+            for (const auto& pt : points) {
+                EXPECT_LT(Lum(At(p, pt[0], pt[1])), 8.0) << pt[0] << "," << pt[1];
+            }
+            EXPECT_GT(Lum(At(p, p.width / 2, p.height / 2)), 200.0);
+        }
+        if (c.flags & kDarkOverall) {
+            double sum = 0.0;
+            for (size_t i = 0; i < p.rgba.size(); i += 4) {
+                sum += Lum(&p.rgba[i]);
+            }
+            EXPECT_LT(sum / (p.rgba.size() / 4), 60.0);
+        }
+    }
+}
+
+TEST(ProjectPictures, TheCellIsLitFromTheTopOfTheScreen) {
+    // LIFE2D puts the texture's t = 0 edge (the file's last row) at the top of each cell, so the
+    // file's bottom bevel is the one seen at the top and must be the lighter.
+    CTextureStore store;
+    store.SetDataDir(ProjectDir().string());
+    SPicture p;
+    ASSERT_TRUE(store.CopyPicture(store.Load("textures\\cell2d.jpg", STextureLoadArgs()), p));
+    const double fileTop = Lum(At(p, p.width / 2, 3));
+    const double fileBottom = Lum(At(p, p.width / 2, p.height - 4));
+    EXPECT_GT(fileBottom, fileTop + 40.0);
+}

@@ -61,8 +61,9 @@ CCanvas MakeUglyTexture() {
     const int size = 256;
     CCanvas canvas(size, size);
     Supersample(canvas, 2, [&](double px, double py) {
-        const double x = px / size * 8.0;
-        const double y = py / size * 8.0;
+        // Half a cell of offset keeps the cell borders off the tile's own edges.
+        const double x = px / size * 8.0 + 0.5;
+        const double y = py / size * 8.0 + 0.5;
         const double wx = x + 0.35 * PeriodicFbm(x * 0.5, y * 0.5, 4, 4, 3, 201);
         const double wy = y + 0.35 * PeriodicFbm(x * 0.5 + 9.1, y * 0.5 + 2.7, 4, 4, 3, 202);
         const int cx = ((static_cast<int>(std::floor(wx)) % 8) + 8) % 8;
