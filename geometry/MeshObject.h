@@ -31,6 +31,6 @@ struct SMeshObject {
 void EmitMeshObject(const SMeshObject& object);
 
 // The stored objects (data/).
-extern const SMeshObject g_spongeObject;       // level-2 Menger sponge, edge 90
-extern const SMeshObject g_panelObjects[6];    // window panels: -z, -x, +y, -y, +x, +z
-extern const SMeshObject g_endObject;          // the closing scene's tumbling object
+extern const SMeshObject g_spongeObject;    // level-2 Menger sponge, edge 90
+extern const SMeshObject g_panelObjects[6]; // window panels: -z, -x, +y, -y, +x, +z
+extern const SMeshObject g_endObject;       // the closing scene's tumbling object

@@ -3,8 +3,11 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <new>
 
-CTriMesh::~CTriMesh() { Reset(); }
+CTriMesh::~CTriMesh() {
+    Reset();
+}
 
 void CTriMesh::Reset() {
     delete[] m_positions;
@@ -21,12 +24,22 @@ void CTriMesh::Reset() {
 
 void CTriMesh::Create(int numVertices, int numFaces) {
     Reset();
+    if (numVertices < 0 || numFaces < 0) {
+        return;
+    }
+    // Without exceptions nothing could report a failed allocation, so a mesh that cannot get
+    // all four arrays stays empty: every later operation then sees 0 vertices and 0 faces.
+    m_positions = new (std::nothrow) CVector3[numVertices];
+    m_normals = new (std::nothrow) CVector3[numVertices];
+    m_colors = new (std::nothrow) STriColor[numVertices];
+    m_faces = new (std::nothrow) STriFace[numFaces];
+    if (m_positions == nullptr || m_normals == nullptr || m_colors == nullptr ||
+        m_faces == nullptr) {
+        Reset();
+        return;
+    }
     m_numVertices = numVertices;
     m_numFaces = numFaces;
-    m_positions = new CVector3[numVertices];
-    m_normals = new CVector3[numVertices];
-    m_colors = new STriColor[numVertices];
-    m_faces = new STriFace[numFaces];
     for (int i = 0; i < numFaces; ++i) {
         m_faces[i].normal = CVector3();
     }

@@ -35,7 +35,8 @@ public:
 
     void Reset();
     // Frees any earlier arrays, then allocates: positions, normals and face normals zero,
-    // colours unset, faces without corners until SetFace.
+    // colours unset, faces without corners until SetFace. A negative count or a failed
+    // allocation leaves the mesh empty (both counts 0, no arrays).
     void Create(int numVertices, int numFaces);
     // Out-of-range indices are ignored.
     void SetVertex(int index, float x, float y, float z);

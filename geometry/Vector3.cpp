@@ -7,7 +7,8 @@ CVector3 CVector3::RotateAboutAxis(float angle, const CVector3& a) const {
     const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
     // Products are formed at double precision and each vector rounded to single precision.
     const double vx = x, vy = y, vz = z;
-    const CVector3 k(static_cast<float>(vy * a.z - vz * a.y), static_cast<float>(vz * a.x - vx * a.z),
+    const CVector3 k(static_cast<float>(vy * a.z - vz * a.y),
+                     static_cast<float>(vz * a.x - vx * a.z),
                      static_cast<float>(vx * a.y - vy * a.x));
     const CVector3 term1 = k * s;
     const CVector3 d(a.x * x, a.y * y, a.z * z);

@@ -342,8 +342,8 @@ std::vector<SObjectTables> BuildPanels() {
             for (int v : panel.faceVertices[f]) {
                 const auto& pf = panel.vertices[static_cast<size_t>(v)];
                 const SVec3 p = {pf[0], pf[1], pf[2]};
-                const double s = 0.0005f + 0.999f * (0.5 + Dot(p, right) / 48.0);
-                const double t = 0.0005f + 0.999f * (0.5 + Dot(p, up) / 48.0);
+                const double s = 0.0005 + 0.999 * (0.5 + Dot(p, right) / 48.0);
+                const double t = 0.0005 + 0.999 * (0.5 + Dot(p, up) / 48.0);
                 panel.texCoords[static_cast<size_t>(v)] = {static_cast<float>(s),
                                                            static_cast<float>(t), 0.0f};
             }
@@ -433,8 +433,8 @@ SObjectTables BuildEndObject() {
     for (size_t v = 0; v < object.vertices.size(); ++v) {
         const double x = object.vertices[v][0];
         const double y = object.vertices[v][1];
-        const double s = 0.0005f + 0.999f * (greatest[0] - x) / (greatest[0] - least[0]);
-        const double t = 0.0005f + 0.999f * (y - least[1]) / (greatest[1] - least[1]);
+        const double s = 0.0005 + 0.999 * (greatest[0] - x) / (greatest[0] - least[0]);
+        const double t = 0.0005 + 0.999 * (y - least[1]) / (greatest[1] - least[1]);
         object.texCoords[v] = {static_cast<float>(s), static_cast<float>(t), 0.0f};
     }
     // The table holds 1895 vertices, more than this solid uses: the rest repeat the used ones
