@@ -71,6 +71,8 @@ struct SObjectTables {
     std::vector<int> faceNormals;
 };
 
+// MENGER's sponge; WINCUBE's six panels (-z, -x, +y, -y, +x, +z); ENDEFFECT's object, placed
+// so that its extents, vertex 0 and first face are those of the table it stands for.
 SObjectTables BuildSponge();
 std::vector<SObjectTables> BuildPanels();
 SObjectTables BuildEndObject();

@@ -128,8 +128,8 @@ std::array<float, 3> ToFloat(const SVec3& v) {
 // frame of the stored table. Its six faces in table order, each with its group of six normals.
 const SDirection kEndFaces[6] = {{2, -1}, {0, 1}, {2, 1}, {0, -1}, {1, 1}, {1, -1}};
 
-// Edge of the central cube; the 3 x 3 grid of boxes on each face starts at these in-plane
-// coordinates, 24 wide and 10 high; the corner slabs are 32 x 32 and 10 high.
+// Half the edge of the central cube; the 3 x 3 grid of boxes on each face starts at these
+// in-plane coordinates, each box 24 wide and 10 high; the corner slabs are 32 x 32 and 10 high.
 const double kEndHalf = 60.0;
 const double kEndGridStart[3] = {-52.0, -12.0, 28.0};
 const double kEndGridWidth = 24.0;
