@@ -58,6 +58,17 @@ protected:
 
 } // namespace
 
+// Replacements of the global allocation functions that note what is freed; they allocate with
+// malloc, so freeing with free pairs correctly.
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size != 0 ? size : 1);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     Track(p);
     std::free(p);
@@ -66,6 +77,7 @@ void operator delete(void* p, std::size_t) noexcept {
     Track(p);
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 TEST_F(EntryTest, SetsTheTwelveVariablesFirstInOrder) {
     struct SExpected {
@@ -131,6 +143,10 @@ TEST_F(EntryTest, DeletesEveryEffectWithCublobsSecond) {
             }
         }
     }
+    // Addresses freed before the effects were created can match a later effect's address;
+    // the effects' own deletions are the last twenty matches.
+    ASSERT_GE(order.size(), 20u);
+    order.erase(order.begin(), order.end() - 20);
     EXPECT_EQ(order, std::vector<std::string>(std::begin(kDeletionOrder),
                                               std::end(kDeletionOrder)));
 }
