@@ -8,7 +8,8 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// Texels of a 16 : 9 frame stored in a 2 : 1 texture are drawn 1.125 times wider than tall.
+// Full-frame pictures are designed at the 16 : 9 of the screen; stored in 2 : 1 textures, they
+// are squeezed sideways when shown, so SDesign::Stretch widens their text to match.
 const double kFrameAspect = 16.0 / 9.0;
 
 // Lays a mask down with a colour that runs from `top` to `bottom` over the mask's own height.

@@ -259,13 +259,13 @@ CCanvas MakeBuckleMetal() {
             const double hy = ly;
             const double hz = lz + 1.0;
             const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-            const double spec = std::pow(Clamp01((nx * hx + ny * hy + nz * hz) / hl), 40.0);
+            const double gleam = std::pow(Clamp01((nx * hx + ny * hy + nz * hz) / hl), 40.0);
             const double grain = 0.04 * PeriodicNoise(x * 0.02, y * 0.9, 5, 230, 403);
             SColor base = Mix(Hex(0x8a9098), Hex(0x9aa0a8), 0.5 + grain * 10.0);
             base = Mix(base, Hex(0x8a4a20), 0.75 * rust[static_cast<size_t>(y) * size + x]);
             SColor c = Scale(base, 0.35 + 0.75 * diffuse);
             c = Add(c, Scale(Hex(0xffffff),
-                             0.45 * spec * (1.0 - rust[static_cast<size_t>(y) * size + x])));
+                             0.45 * gleam * (1.0 - rust[static_cast<size_t>(y) * size + x])));
             canvas.Ref(x, y) = c;
         }
     }
