@@ -132,6 +132,10 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             if (!ParseInt(v, 0, INT_MAX / 2, o.to)) {
                 return bad(v, "a time in milliseconds");
             }
+        } else if (arg == "--hash-frames") {
+            if (!value(o.hashFile)) {
+                return false;
+            }
         } else if (arg == "--video") {
             if (!value(o.video)) {
                 return false;
@@ -170,7 +174,9 @@ const char* OptionsUsage() {
            "  --out DIR            folder for --shots (default .)\n"
            "  --video FILE         encode the show (or --start..--to) to FILE with ffmpeg\n"
            "  --gl-check           report GL errors after every frame\n"
-           "  --verify             headless run reporting GL errors and blank stretches\n"
+           "  --verify             headless run reporting GL errors and stretches of frames\n"
+           "                       that are one colour all over\n"
+           "  --hash-frames FILE   write the show time and a hash of every frame to FILE\n"
            "  --help               this text\n"
            "\n"
            "Keys while playing: Space pause, Left/Right 5 s back/forward, Home restart,\n"

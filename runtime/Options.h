@@ -6,22 +6,23 @@
 
 struct SOptions {
     bool help = false;
-    bool check = false;         // check the script and pictures, play nothing
-    bool headless = false;      // render offscreen, no window
-    int windowMode = -1;        // -1: as the start-up record says, 0: window, 1: fullscreen
-    int width = 0;              // drawing area; 0 = as the start-up record says
+    bool check = false;    // check the script and pictures, play nothing
+    bool headless = false; // render offscreen, no window
+    int windowMode = -1;   // -1: as the start-up record says, 0: window, 1: fullscreen
+    int width = 0;         // drawing area; 0 = as the start-up record says
     int height = 0;
-    std::string dataDir;        // holds "brimsel.zaplex" and "textures"; empty = default
-    int fps = 0;                // fixed frame rate for headless and video; 0 = default (60)
-    std::vector<int> shots;     // show times (ms) to write as PNG
-    std::string outDir = ".";   // where shots go
-    int start = -1;             // show time (ms) to play from; -1 = the script's start
-    int to = -1;                // show time (ms) to stop at; -1 = the script's end
-    int runs = -1;              // times to play the show; 0 = until quit; -1 = as configured
+    std::string dataDir;      // holds "brimsel.zaplex" and "textures"; empty = default
+    int fps = 0;              // fixed frame rate for headless and video; 0 = default (60)
+    std::vector<int> shots;   // show times (ms) to write as PNG
+    std::string outDir = "."; // where shots go
+    int start = -1;           // show time (ms) to play from; -1 = the script's start
+    int to = -1;              // show time (ms) to stop at; -1 = the script's end
+    int runs = -1;            // times to play the show; 0 = until quit; -1 = as configured
     bool noVsync = false;
-    bool glCheck = false;       // glGetError after every frame
-    bool verify = false;        // headless run that reports GL errors and blank stretches
-    std::string video;          // file to encode the show into
+    bool glCheck = false; // glGetError after every frame
+    bool verify = false;  // headless run that reports GL errors and blank stretches
+    std::string hashFile; // write "time hash" of every frame to this file
+    std::string video;    // file to encode the show into
 };
 
 // Parses argv[1..]. On a bad option returns false with one line saying what is wrong.

@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "Display.h"
+#include "FrameCheck.h"
 #include "Font.h"
 #include "FrameBuffer.h"
 #include "ImageFile.h"
@@ -31,7 +32,9 @@ const int kExitOk = 0;
 const int kExitFailed = 1;
 const int kExitUsage = 2;
 
-void Error(const std::string& line) { std::fprintf(stderr, "brimsel: %s\n", line.c_str()); }
+void Error(const std::string& line) {
+    std::fprintf(stderr, "brimsel: %s\n", line.c_str());
+}
 
 bool IsDirectory(const std::string& path) {
     struct stat info;
@@ -82,7 +85,9 @@ void ResolutionSize(int index, int& width, int& height) {
     height = kSizes[index][1];
 }
 
-std::string TimeText(int ms) { return FormatTimelineTime(ms < 0 ? 0 : ms); }
+std::string TimeText(int ms) {
+    return FormatTimelineTime(ms < 0 ? 0 : ms);
+}
 
 struct SFrameStats {
     std::vector<double> frameMs;
@@ -117,6 +122,7 @@ private:
     bool HandleKey(EKey key, CClock& clock, bool& quit);
     void Seek(CClock& clock, int time);
     bool WriteShot(const std::string& path, std::string& error);
+    bool ReportFrameCheck();
     void Shutdown();
 
     SRuntimeState& m_state;
@@ -139,6 +145,8 @@ private:
     double m_lastFrameMs = 0.0;
     std::vector<int> m_pendingShots;
     std::unique_ptr<CVideoExport> m_video;
+    std::unique_ptr<CFrameCheck> m_frameCheck;
+    std::vector<uint8_t> m_pixels;
     int m_glErrors = 0;
 };
 
@@ -162,7 +170,8 @@ int CShow::Run() {
         m_width = m_options.width;
         m_height = m_options.height;
     }
-    m_headless = m_options.headless || !m_options.video.empty() || m_options.verify;
+    m_headless = m_options.headless || !m_options.video.empty() || m_options.verify ||
+                 !m_options.hashFile.empty();
     m_showStats = m_state.variables.showStats;
     m_startTime = m_options.start >= 0 ? m_options.start : m_state.variables.startTime;
     m_endTime = m_timeline.EndTime();
@@ -212,8 +221,8 @@ bool CShow::LoadScript() {
     }
     if (ok && !m_state.variables.scriptName.empty()) {
         m_state.console.AddLine("script " + m_state.variables.scriptName + " (" + file +
-                                "): " + std::to_string(m_timeline.events.size()) +
-                                " events, " + TimeText(m_timeline.EndTime()));
+                                "): " + std::to_string(m_timeline.events.size()) + " events, " +
+                                TimeText(m_timeline.EndTime()));
     }
     return ok;
 }
@@ -245,7 +254,10 @@ bool CShow::OpenDisplay() {
     config.vsync = !m_options.noVsync && startup.m_vsync && m_state.variables.swapInterval != 0;
     config.hideCursor = startup.m_hideCursor;
     config.display = startup.m_display;
-    config.title = startup.m_title[0] != '\0' ? std::string(startup.m_title, strnlen(startup.m_title, sizeof startup.m_title)) : m_request.title;
+    config.title =
+        startup.m_title[0] != '\0'
+            ? std::string(startup.m_title, strnlen(startup.m_title, sizeof startup.m_title))
+            : m_request.title;
     if (m_request.iconId == 101) {
         config.icon = &ResourceIcon();
     }
@@ -279,8 +291,8 @@ bool CShow::OpenDisplay() {
 
 bool CShow::InitEffects() {
     const SStartupDat& startup = *m_request.startup;
-    const bool drawLoading = !m_headless && m_request.showLoadingScreen &&
-                             startup.m_showLoadingScreen;
+    const bool drawLoading =
+        !m_headless && m_request.showLoadingScreen && startup.m_showLoadingScreen;
     if (drawLoading && m_request.bitmapId == 101) {
         const SResourceImage& image = ResourceLoadingBitmap();
         m_bitmapTexture = m_state.textures.ReserveName();
@@ -293,9 +305,9 @@ bool CShow::InitEffects() {
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     if (startup.m_showSetupLines) {
-        m_state.console.AddLine(std::string(m_request.title) + " by " +
-                                std::string(startup.m_group,
-                                            strnlen(startup.m_group, sizeof startup.m_group)));
+        m_state.console.AddLine(
+            std::string(m_request.title) + " by " +
+            std::string(startup.m_group, strnlen(startup.m_group, sizeof startup.m_group)));
         m_state.console.AddLine("drawing area " + std::to_string(m_width) + "x" +
                                 std::to_string(m_height) + (m_headless ? ", headless" : ""));
     }
@@ -342,14 +354,14 @@ void CShow::DrawLoadingScreen(int done, int total) {
         glBindTexture(GL_TEXTURE_2D, m_bitmapTexture);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glBegin(GL_QUADS);
-            glTexCoord2f(0.0f, 1.0f);
-            glVertex2f(bx, by);
-            glTexCoord2f(1.0f, 1.0f);
-            glVertex2f(bx + bw, by);
-            glTexCoord2f(1.0f, 0.0f);
-            glVertex2f(bx + bw, by + bh);
-            glTexCoord2f(0.0f, 0.0f);
-            glVertex2f(bx, by + bh);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex2f(bx, by);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex2f(bx + bw, by);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex2f(bx + bw, by + bh);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex2f(bx, by + bh);
         glEnd();
         glDisable(GL_TEXTURE_2D);
         textX = bx + bw + 0.03f * w;
@@ -397,10 +409,10 @@ void CShow::BeginFrame() {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    static const GLenum kCaps[] = {GL_BLEND,         GL_DEPTH_TEST,    GL_CULL_FACE,
-                                   GL_LIGHTING,      GL_TEXTURE_2D,    GL_TEXTURE_GEN_S,
-                                   GL_TEXTURE_GEN_T, GL_NORMALIZE,     GL_COLOR_MATERIAL,
-                                   GL_SCISSOR_TEST,  GL_ALPHA_TEST,    GL_FOG};
+    static const GLenum kCaps[] = {GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
+                                   GL_LIGHTING,      GL_TEXTURE_2D, GL_TEXTURE_GEN_S,
+                                   GL_TEXTURE_GEN_T, GL_NORMALIZE,  GL_COLOR_MATERIAL,
+                                   GL_SCISSOR_TEST,  GL_ALPHA_TEST, GL_FOG};
     for (GLenum cap : kCaps) {
         glDisable(cap);
     }
@@ -448,7 +460,8 @@ bool CShow::HandleKey(EKey key, CClock& clock, bool& quit) {
         std::string name = "screenshots/brimsel_" + std::to_string(now) + "ms.png";
         if (MakeDirectories("screenshots", error) && WriteShot(name, error)) {
             char cwd[4096];
-            const std::string where = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
+            const std::string where =
+                getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
             m_state.console.AddLine("screenshot written to " + where + name, false);
         } else {
             Error("cannot write screenshot: " + error);
@@ -522,7 +535,7 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
         if (!clock.Paused() || m_headless) {
             BeginFrame();
             m_player->Render(time);
-            if (m_options.glCheck || m_state.variables.glCheck) {
+            if (m_options.glCheck || m_options.verify || m_state.variables.glCheck) {
                 for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
                     ++m_glErrors;
                     char line[96];
@@ -531,6 +544,10 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
                     Error(line);
                 }
             }
+        }
+        if (m_frameCheck != nullptr) {
+            m_area.Read(m_pixels);
+            m_frameCheck->Inspect(time, m_pixels);
         }
         while (!m_pendingShots.empty() && time >= m_pendingShots.front()) {
             const std::string path =
@@ -563,8 +580,7 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
                 }
             });
         }
-        const double ms =
-            std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
         m_lastFrameMs = ms;
         m_stats.Add(ms);
         clock.FrameDone();
@@ -574,7 +590,8 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
 int CShow::Play() {
     std::unique_ptr<CClock> clock;
     if (m_headless) {
-        clock = std::make_unique<CFixedRateClock>(m_options.fps > 0 ? m_options.fps : 60);
+        const int fps = m_options.fps > 0 ? m_options.fps : (m_options.verify ? 10 : 60);
+        clock = std::make_unique<CFixedRateClock>(fps);
     } else {
         clock = std::make_unique<CRealTimeClock>();
     }
@@ -596,8 +613,10 @@ int CShow::Play() {
         }
     }
 
-    int runs = m_options.runs >= 0 ? m_options.runs
-                                   : (m_state.variables.loop ? 0 : m_request.runs);
+    if (m_options.verify || !m_options.hashFile.empty()) {
+        m_frameCheck = std::make_unique<CFrameCheck>();
+    }
+    int runs = m_options.runs >= 0 ? m_options.runs : (m_state.variables.loop ? 0 : m_request.runs);
     if (m_headless && runs == 0 && !m_options.shots.empty()) {
         runs = 1;
     }
@@ -633,18 +652,50 @@ int CShow::Play() {
               " ms lies after the end of the show (" + TimeText(m_endTime) + ")");
         result = kExitFailed;
     }
+    if (m_frameCheck != nullptr && ok) {
+        m_frameCheck->Finish(m_endTime);
+        if (!ReportFrameCheck()) {
+            result = kExitFailed;
+        }
+    }
     if (m_glErrors != 0) {
         result = kExitFailed;
     }
     if (m_headless || m_state.variables.frameSummary) {
         char line[160];
         const size_t frames = m_stats.frameMs.size();
-        std::snprintf(line, sizeof line,
-                      "%zu frames in %.2f s (%.1f fps), median frame %.2f ms", frames, seconds,
-                      seconds > 0.0 ? frames / seconds : 0.0, m_stats.Median());
+        std::snprintf(line, sizeof line, "%zu frames in %.2f s (%.1f fps), median frame %.2f ms",
+                      frames, seconds, seconds > 0.0 ? frames / seconds : 0.0, m_stats.Median());
         m_state.console.AddLine(line, false);
     }
     return result;
+}
+
+bool CShow::ReportFrameCheck() {
+    if (m_options.verify) {
+        for (const CFrameCheck::SStretch& s : m_frameCheck->UniformStretches()) {
+            std::printf("one colour: %s\n", CFrameCheck::Describe(s).c_str());
+        }
+        std::printf("verify: %zu frames, %d GL errors, %zu one-colour stretches\n",
+                    m_frameCheck->Hashes().size(), m_glErrors,
+                    m_frameCheck->UniformStretches().size());
+    }
+    if (!m_options.hashFile.empty()) {
+        FILE* file = std::fopen(m_options.hashFile.c_str(), "w");
+        if (file == nullptr) {
+            Error("cannot write " + m_options.hashFile);
+            return false;
+        }
+        for (const auto& entry : m_frameCheck->Hashes()) {
+            std::fprintf(file, "%d %016llx\n", entry.first,
+                         static_cast<unsigned long long>(entry.second));
+        }
+        if (std::fclose(file) != 0) {
+            Error("cannot write " + m_options.hashFile);
+            return false;
+        }
+    }
+    return true;
 }
 
 void CShow::Shutdown() {
