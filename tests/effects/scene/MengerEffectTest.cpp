@@ -3,6 +3,7 @@
 #include "DemoRandom.h"
 #include "FakeRuntime.h"
 #include "GLRecorder.h"
+#include "MeshObject.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -138,6 +139,16 @@ TEST_F(MengerEffectTest, PrepareCompilesTheSpongeAndEndReleasesIt) {
     EXPECT_EQ(glrec::Find("glVertex3fv").size(), 3u * 1296u);
     EXPECT_EQ(glrec::Find("glTexCoord2fv").size(), 3u * 1296u);
     EXPECT_LT(glrec::IndexOf("glEnd"), glrec::IndexOf("glEndList"));
+    // The stored sponge, face by face from the first: normal, texture coordinate, vertex.
+    const SMeshFace& first = g_spongeObject.faces[0];
+    for (int k = 0; k < 3; ++k) {
+        const float* n = g_spongeObject.normals[first.normal[k]];
+        const float* st = g_spongeObject.texCoords[first.texCoord[k]];
+        const float* v = g_spongeObject.vertices[first.vertex[k]];
+        EXPECT_EQ(glrec::Find("glNormal3fv")[k].args, (std::vector<double>{n[0], n[1], n[2]}));
+        EXPECT_EQ(glrec::Find("glTexCoord2fv")[k].args, (std::vector<double>{st[0], st[1]}));
+        EXPECT_EQ(glrec::Find("glVertex3fv")[k].args, (std::vector<double>{v[0], v[1], v[2]}));
+    }
     const std::vector<SRuntimeCall> uploads = fakert::Find("DEMOGL_TextureUpload");
     ASSERT_EQ(uploads.size(), 2u);
     EXPECT_EQ(uploads[0].args[0], m_effect.m_spongeTexture);

@@ -2,6 +2,7 @@
 
 #include "FakeRuntime.h"
 #include "GLRecorder.h"
+#include "MeshObject.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -96,7 +97,16 @@ TEST_F(WinCubeEffectTest, PrepareCompilesAllSixPanelsAndEndReleases) {
     EXPECT_EQ(glrec::Find("glNewList")[0].args, (std::vector<double>{1, GL_COMPILE}));
     EXPECT_EQ(glrec::IndexOf("glBegin"), 2);
     EXPECT_EQ(glrec::Find("glBegin").size(), 1u) << "one glBegin for the six objects";
-    EXPECT_EQ(glrec::Find("glVertex3fv").size(), 6u * 220u * 3u);
+    const std::vector<SGLCall> vertices = glrec::Find("glVertex3fv");
+    EXPECT_EQ(vertices.size(), 6u * 220u * 3u);
+    // The objects go in array order: each one's first corner follows the last of the one
+    // before.
+    for (int object = 0; object < 6 && vertices.size() == 6u * 220u * 3u; ++object) {
+        const SMeshObject& panel = g_panelObjects[object];
+        const float* v = panel.vertices[panel.faces[0].vertex[0]];
+        EXPECT_EQ(vertices[object * 220 * 3].args, (std::vector<double>{v[0], v[1], v[2]}))
+            << object;
+    }
     EXPECT_EQ(glrec::Calls().back().name, "glEndList");
     EXPECT_EQ(
         Handles("DEMOGL_TextureUpload"),
