@@ -211,7 +211,8 @@ void CFlimmorBrimselEffect::DrawParticles(int32_t time) {
 
 void CFlimmorBrimselEffect::DrawCubes(int32_t time, float halfSize) {
     const double t = time;
-    // Degrees about x, y and z: R turns with time, A is R shifted, B and N undo A and R.
+    // Degrees about x, y and z: R turns with time, A is R shifted; the other two cubes of a
+    // group turn by -A and -R, still in x, y, z order, so they tumble on rather than back.
     const double r[3] = {t * 0.016666668f, t * 0.025f, t * 0.05f};
     const double a[3] = {r[0] + 10.0, r[1] + 20.0, r[2] + 30.0};
     // Three groups of four cubes, the second and third turned a further 10 and 20 degrees
@@ -232,6 +233,7 @@ void CFlimmorBrimselEffect::DrawCubes(int32_t time, float halfSize) {
         DrawCube(halfSize);
         glPopMatrix();
     }
+    // Closes the attribute push that RenderFrame opened.
     glPopAttrib();
 }
 
