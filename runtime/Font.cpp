@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -16,11 +17,13 @@ const char* const kFontFiles[] = {
     "/usr/share/fonts/truetype/freefont/FreeMono.ttf",
 };
 
-// 95 printable ASCII glyphs laid out 16 to a row.
+// 95 printable ASCII glyphs laid out 16 to a row. Each cell keeps a blank border of kGap
+// texels, so that sampling at a cell's edge never picks up a neighbour's pixels.
 const int kFirstGlyph = 32;
 const int kGlyphCount = 95;
 const int kColumns = 16;
 const int kRows = 6;
+const int kGap = 1;
 
 int NextPowerOfTwo(int n) {
     int p = 1;
@@ -32,7 +35,9 @@ int NextPowerOfTwo(int n) {
 
 } // namespace
 
-CFont::~CFont() { Destroy(); }
+CFont::~CFont() {
+    Destroy();
+}
 
 bool CFont::Create(CTextureStore& textures, int pixelHeight) {
     FT_Library library = nullptr;
@@ -54,21 +59,27 @@ bool CFont::Create(CTextureStore& textures, int pixelHeight) {
     m_cellHeight = static_cast<int>(face->size->metrics.height >> 6);
     m_cellWidth = static_cast<int>(face->size->metrics.max_advance >> 6);
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
-    m_atlasWidth = NextPowerOfTwo(m_cellWidth * kColumns);
-    m_atlasHeight = NextPowerOfTwo(m_cellHeight * kRows);
+    const int strideX = m_cellWidth + 2 * kGap;
+    const int strideY = m_cellHeight + 2 * kGap;
+    m_atlasWidth = NextPowerOfTwo(strideX * kColumns);
+    m_atlasHeight = NextPowerOfTwo(strideY * kRows);
     std::vector<unsigned char> atlas(static_cast<size_t>(m_atlasWidth) * m_atlasHeight, 0);
     for (int g = 0; g < kGlyphCount; ++g) {
         if (FT_Load_Char(face, kFirstGlyph + g, FT_LOAD_RENDER) != 0) {
             continue;
         }
         const FT_Bitmap& bitmap = face->glyph->bitmap;
-        const int cellX = (g % kColumns) * m_cellWidth + face->glyph->bitmap_left;
-        const int cellY = (g / kColumns) * m_cellHeight + ascender - face->glyph->bitmap_top;
+        const int cellX = (g % kColumns) * strideX + kGap;
+        const int cellY = (g / kColumns) * strideY + kGap;
+        const int glyphX = cellX + face->glyph->bitmap_left;
+        const int glyphY = cellY + ascender - face->glyph->bitmap_top;
         for (unsigned int row = 0; row < bitmap.rows; ++row) {
             for (unsigned int col = 0; col < bitmap.width; ++col) {
-                const int x = cellX + static_cast<int>(col);
-                const int y = cellY + static_cast<int>(row);
-                if (x >= 0 && y >= 0 && x < m_atlasWidth && y < m_atlasHeight) {
+                const int x = glyphX + static_cast<int>(col);
+                const int y = glyphY + static_cast<int>(row);
+                // Whatever reaches past the cell is cut off rather than drawn into another.
+                if (x >= cellX && y >= cellY && x < cellX + m_cellWidth &&
+                    y < cellY + m_cellHeight) {
                     atlas[static_cast<size_t>(y) * m_atlasWidth + x] =
                         bitmap.buffer[row * bitmap.pitch + col];
                 }
@@ -109,6 +120,11 @@ void CFont::Draw(float x, float y, const std::string& text) const {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     const float du = static_cast<float>(m_cellWidth) / m_atlasWidth;
     const float dv = static_cast<float>(m_cellHeight) / m_atlasHeight;
+    const int strideX = m_cellWidth + 2 * kGap;
+    const int strideY = m_cellHeight + 2 * kGap;
+    // Texels land on whole pixels only from a whole-pixel origin.
+    x = std::floor(x + 0.5f);
+    y = std::floor(y + 0.5f);
     glBegin(GL_QUADS);
     float penX = x;
     for (char c : text) {
@@ -116,8 +132,8 @@ void CFont::Draw(float x, float y, const std::string& text) const {
         if (g < 0 || g >= kGlyphCount) {
             g = '?' - kFirstGlyph;
         }
-        const float u0 = (g % kColumns) * du;
-        const float v0 = (g / kColumns) * dv;
+        const float u0 = static_cast<float>((g % kColumns) * strideX + kGap) / m_atlasWidth;
+        const float v0 = static_cast<float>((g / kColumns) * strideY + kGap) / m_atlasHeight;
         const float x1 = penX + m_cellWidth;
         const float y1 = y - m_cellHeight;
         glTexCoord2f(u0, v0);

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "Timeline.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -46,6 +48,18 @@ bool ParseTimes(const std::string& text, std::vector<int>& times) {
     }
     return !times.empty();
 }
+
+// Show times on the command line are written as in the script: milliseconds or m:ss.mmm.
+bool ParseShowTime(const std::string& text, int& ms) {
+    int parsed = 0;
+    if (!ParseTimelineTime(text, parsed) || parsed > INT_MAX / 2) {
+        return false;
+    }
+    ms = parsed;
+    return true;
+}
+
+const char* const kTimeExpected = "a show time like 65000 (milliseconds) or 1:05.000";
 
 } // namespace
 
@@ -122,15 +136,15 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             if (!value(v)) {
                 return false;
             }
-            if (!ParseInt(v, 0, INT_MAX / 2, o.start)) {
-                return bad(v, "a time in milliseconds");
+            if (!ParseShowTime(v, o.start)) {
+                return bad(v, kTimeExpected);
             }
         } else if (arg == "--to") {
             if (!value(v)) {
                 return false;
             }
-            if (!ParseInt(v, 0, INT_MAX / 2, o.to)) {
-                return bad(v, "a time in milliseconds");
+            if (!ParseShowTime(v, o.to)) {
+                return bad(v, kTimeExpected);
             }
         } else if (arg == "--hash-frames") {
             if (!value(o.hashFile)) {
@@ -146,8 +160,13 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
         }
     }
     if (o.to >= 0 && o.start >= 0 && o.to < o.start) {
-        error = "option --to: " + std::to_string(o.to) + " is before the start " +
-                std::to_string(o.start);
+        error = "option --to: " + FormatTimelineTime(o.to) + " is before the start " +
+                FormatTimelineTime(o.start);
+        return false;
+    }
+    // An export has an end; playing it again and again would never finish the file.
+    if (!o.video.empty() && o.runs >= 0) {
+        error = "option --loop cannot go with --video, which encodes the show once";
         return false;
     }
     return true;
@@ -162,8 +181,9 @@ const char* OptionsUsage() {
            "  --fullscreen         play fullscreen\n"
            "  --size WxH           drawing area in pixels (default 1280x720)\n"
            "  --data DIR           folder holding brimsel.zaplex and textures/\n"
-           "  --start MS           play from this show time (alias --from)\n"
-           "  --to MS              stop at this show time\n"
+           "  --start TIME         play from this show time, in milliseconds (65000) or as\n"
+           "                       m:ss.mmm (1:05.000); alias --from\n"
+           "  --to TIME            stop at this show time\n"
            "  --loop               play the show again when it ends; --loop=N plays it N times\n"
            "  --no-vsync           do not wait for the display's refresh\n"
            "  --check              check the script and the pictures, then exit 0 or 1\n"

@@ -9,6 +9,7 @@
 #include "FrameBuffer.h"
 #include "ImageFile.h"
 #include "Options.h"
+#include "Progress.h"
 #include "Resources.h"
 #include "RuntimeState.h"
 #include "Timeline.h"
@@ -22,8 +23,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -113,15 +116,19 @@ private:
     bool LoadScript();
     int Check();
     bool OpenDisplay();
+    bool OpenVideo();
     bool InitEffects();
     int Play();
     bool PlayOnce(CClock& clock, bool& quit);
     void BeginFrame();
     void DrawLoadingScreen(int done, int total);
-    void DrawStats(int width, int height, int time);
+    void DrawStats(int width, int height, int time, bool paused);
     bool HandleKey(EKey key, CClock& clock, bool& quit);
     void Seek(CClock& clock, int time);
+    void WriteScreenshot(int time);
     bool WriteShot(const std::string& path, std::string& error);
+    int VideoFrameCount(int fps) const;
+    void Say(const std::string& line);
     bool ReportFrameCheck();
     void Shutdown();
 
@@ -142,7 +149,13 @@ private:
     int m_endTime = 0;
     unsigned int m_bitmapTexture = 0;
     SFrameStats m_stats;
-    double m_lastFrameMs = 0.0;
+    // When the window showed its recent frames, for the rate on the statistics line.
+    std::deque<std::chrono::steady_clock::time_point> m_presented;
+    bool m_redraw = false; // a jump while paused: draw the frame at the new time once
+    bool m_fullscreen = false;
+    std::unique_ptr<CProgressLine> m_progress; // on the terminal while a video is exported
+    int m_videoFrames = 0;
+    std::chrono::steady_clock::time_point m_videoBegan;
     std::vector<int> m_pendingShots;
     std::unique_ptr<CVideoExport> m_video;
     std::unique_ptr<CFrameCheck> m_frameCheck;
@@ -194,6 +207,10 @@ int CShow::Run() {
     }
 
     if (!OpenDisplay()) {
+        return kExitFailed;
+    }
+    if (!OpenVideo()) {
+        Shutdown();
         return kExitFailed;
     }
     if (!InitEffects()) {
@@ -251,6 +268,7 @@ bool CShow::OpenDisplay() {
     config.width = m_width;
     config.height = m_height;
     config.fullscreen = m_options.windowMode >= 0 ? m_options.windowMode == 1 : !startup.m_windowed;
+    m_fullscreen = config.fullscreen;
     config.vsync = !m_options.noVsync && startup.m_vsync && m_state.variables.swapInterval != 0;
     config.hideCursor = startup.m_hideCursor;
     config.display = startup.m_display;
@@ -286,6 +304,24 @@ bool CShow::OpenDisplay() {
         return false;
     }
     m_font.Create(m_state.textures, m_height >= 720 ? 18 : 12);
+    return true;
+}
+
+// Starts ffmpeg before the effects load, so that an export that cannot be made says so at once.
+bool CShow::OpenVideo() {
+    if (m_options.video.empty()) {
+        return true;
+    }
+    const int fps = m_options.fps > 0 ? m_options.fps : 60;
+    m_video = std::make_unique<CVideoExport>();
+    std::string error;
+    if (!m_video->Open(m_options.video, m_width, m_height, fps, error)) {
+        Error(error);
+        m_video.reset();
+        return false;
+    }
+    m_progress =
+        std::make_unique<CProgressLine>(stderr, isatty(STDERR_FILENO) == 1, VideoFrameCount(fps));
     return true;
 }
 
@@ -423,12 +459,16 @@ void CShow::BeginFrame() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+// Jumps the way --start does: the effects are ended and brought to where playback would have
+// them at `time`, which stays inside the show.
 void CShow::Seek(CClock& clock, int time) {
     time = std::max(0, std::min(time, std::max(0, m_endTime - 1)));
     m_player->Seek(time);
     clock.Seek(time);
+    m_redraw = clock.Paused();
 }
 
+// What the keys do while the show plays in a window. Each says what it did on standard output.
 bool CShow::HandleKey(EKey key, CClock& clock, bool& quit) {
     const int now = clock.Now();
     switch (key) {
@@ -439,38 +479,60 @@ bool CShow::HandleKey(EKey key, CClock& clock, bool& quit) {
         return true;
     case EKey::Space:
         clock.SetPaused(!clock.Paused());
+        Say((clock.Paused() ? "paused at " : "resumed at ") + TimeText(clock.Now()));
         return true;
     case EKey::Left:
-        Seek(clock, now - 5000);
-        return true;
     case EKey::Right:
-        Seek(clock, now + 5000);
+        Seek(clock, now + (key == EKey::Left ? -5000 : 5000));
+        Say("jumped to " + TimeText(clock.Now()));
         return true;
     case EKey::Home:
-        Seek(clock, 0);
+        Seek(clock, m_startTime);
+        Say("restarted at " + TimeText(clock.Now()));
         return true;
     case EKey::F1:
         m_showStats = !m_showStats;
+        Say(m_showStats ? "statistics shown" : "statistics hidden");
         return true;
     case EKey::F11:
         m_display->ToggleFullscreen();
+        m_fullscreen = !m_fullscreen;
+        Say(m_fullscreen ? "fullscreen" : "windowed");
         return true;
-    case EKey::F12: {
-        std::string error;
-        std::string name = "screenshots/brimsel_" + std::to_string(now) + "ms.png";
-        if (MakeDirectories("screenshots", error) && WriteShot(name, error)) {
-            char cwd[4096];
-            const std::string where =
-                getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
-            m_state.console.AddLine("screenshot written to " + where + name, false);
-        } else {
-            Error("cannot write screenshot: " + error);
-        }
+    case EKey::F12:
+        WriteScreenshot(now);
         return true;
-    }
     default:
         return false;
     }
+}
+
+// The drawing area as it is now, into screenshots/ in the working directory, named after the
+// show time; a second picture at the same time gets a number after it.
+void CShow::WriteScreenshot(int time) {
+    std::string error;
+    if (!MakeDirectories("screenshots", error)) {
+        Error("cannot write a screenshot: " + error);
+        return;
+    }
+    char stem[64];
+    std::snprintf(stem, sizeof stem, "screenshots/brimsel_%06dms", time);
+    std::string name = std::string(stem) + ".png";
+    struct stat info;
+    for (int n = 2; stat(name.c_str(), &info) == 0; ++n) {
+        name = std::string(stem) + "-" + std::to_string(n) + ".png";
+    }
+    if (!WriteShot(name, error)) {
+        Error("cannot write a screenshot: " + error);
+        return;
+    }
+    char cwd[4096];
+    const std::string where = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
+    Say("screenshot written to " + where + name);
+}
+
+void CShow::Say(const std::string& line) {
+    m_state.console.AddLine(line, false);
 }
 
 bool CShow::WriteShot(const std::string& path, std::string& error) {
@@ -479,14 +541,21 @@ bool CShow::WriteShot(const std::string& path, std::string& error) {
     return WritePngBottomUp(path, m_width, m_height, pixels, error);
 }
 
-void CShow::DrawStats(int width, int height, int time) {
+// The statistics line in the window's top-left corner: show time, then the time from one
+// shown frame to the next and frames per second, both over the last second.
+void CShow::DrawStats(int width, int height, int time, bool paused) {
     if (!m_font.Ok()) {
         return;
     }
+    double fps = 0.0;
+    if (m_presented.size() >= 2) {
+        const double span =
+            std::chrono::duration<double>(m_presented.back() - m_presented.front()).count();
+        fps = span > 0.0 ? (m_presented.size() - 1) / span : 0.0;
+    }
     char line[160];
-    const double fps = m_lastFrameMs > 0.0 ? 1000.0 / m_lastFrameMs : 0.0;
-    std::snprintf(line, sizeof line, "%s  frame %.1f ms  %.0f fps", TimeText(time).c_str(),
-                  m_lastFrameMs, fps);
+    std::snprintf(line, sizeof line, "%s%s  frame %.1f ms  %.0f fps", TimeText(time).c_str(),
+                  paused ? " paused" : "", fps > 0.0 ? 1000.0 / fps : 0.0, fps);
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -506,10 +575,13 @@ void CShow::DrawStats(int width, int height, int time) {
     glPopAttrib();
 }
 
-// Plays the show once from m_startTime to its end (or --to). False when the show must stop
-// for good (quit, a write that failed).
+// Plays the show once from m_startTime to its end (or --to). Sets `quit` when the viewer
+// quits or the last shot is written; false when something failed (a write, the export).
 bool CShow::PlayOnce(CClock& clock, bool& quit) {
     Seek(clock, m_startTime);
+    if (!m_headless) {
+        Say("playing from " + TimeText(m_startTime));
+    }
     using Clock = std::chrono::steady_clock;
     for (;;) {
         SDisplayEvent event;
@@ -521,7 +593,7 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
             }
         }
         if (quit) {
-            return false;
+            return true;
         }
         const int time = clock.Now();
         if (time >= m_endTime) {
@@ -532,7 +604,10 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
             return true;
         }
         const Clock::time_point begin = Clock::now();
-        if (!clock.Paused() || m_headless) {
+        // A paused show keeps its last frame in the drawing area and only shows it again.
+        const bool draw = !clock.Paused() || m_headless || m_redraw;
+        m_redraw = false;
+        if (draw) {
             BeginFrame();
             m_player->Render(time);
             if (m_options.glCheck || m_options.verify || m_state.variables.glCheck) {
@@ -566,23 +641,37 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
         if (m_video != nullptr) {
             std::string error;
             if (!m_video->AddFrame(m_area, error)) {
+                m_progress->Finish();
                 Error(error);
                 return false;
             }
+            ++m_videoFrames;
+            m_progress->Update(m_videoFrames,
+                               std::chrono::duration<double>(Clock::now() - m_videoBegan).count());
+        }
+        if (draw) {
+            m_stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
         }
         if (m_headless) {
             glFlush();
         } else {
             const bool stats = m_showStats;
-            m_display->Present(m_area, [this, stats, time](int w, int h) {
+            const bool paused = clock.Paused();
+            m_display->Present(m_area, [this, stats, time, paused](int w, int h) {
                 if (stats) {
-                    DrawStats(w, h, time);
+                    DrawStats(w, h, time, paused);
                 }
             });
+            const Clock::time_point shown = Clock::now();
+            m_presented.push_back(shown);
+            while (shown - m_presented.front() > std::chrono::seconds(1)) {
+                m_presented.pop_front();
+            }
+            // Showing the same frame again needs no more than the display's rate.
+            if (!draw) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-        m_lastFrameMs = ms;
-        m_stats.Add(ms);
         clock.FrameDone();
     }
 }
@@ -603,21 +692,13 @@ int CShow::Play() {
         }
         return static_cast<CEffect*>(nullptr);
     });
-    if (!m_options.video.empty()) {
-        m_video = std::make_unique<CVideoExport>();
-        std::string error;
-        if (!m_video->Open(m_options.video, m_width, m_height,
-                           m_options.fps > 0 ? m_options.fps : 60, error)) {
-            Error(error);
-            return kExitFailed;
-        }
-    }
+    m_videoBegan = std::chrono::steady_clock::now();
 
     if (m_options.verify || !m_options.hashFile.empty()) {
         m_frameCheck = std::make_unique<CFrameCheck>();
     }
     int runs = m_options.runs >= 0 ? m_options.runs : (m_state.variables.loop ? 0 : m_request.runs);
-    if (m_headless && runs == 0 && !m_options.shots.empty()) {
+    if ((m_headless && runs == 0 && !m_options.shots.empty()) || m_video != nullptr) {
         runs = 1;
     }
     bool quit = false;
@@ -636,6 +717,7 @@ int CShow::Play() {
 
     int result = ok ? kExitOk : kExitFailed;
     if (m_video != nullptr) {
+        m_progress->Finish();
         std::string error;
         if (result == kExitOk && m_video->Finish(error)) {
             m_state.console.AddLine("video written to " + m_options.video, false);
@@ -669,6 +751,16 @@ int CShow::Play() {
         m_state.console.AddLine(line, false);
     }
     return result;
+}
+
+// Frames an export writes: frame n lies at start + round(n × 1000 / fps) and the last one
+// lies before the end.
+int CShow::VideoFrameCount(int fps) const {
+    int frames = 0;
+    while (m_startTime + std::lround(frames * 1000.0 / fps) < m_endTime) {
+        ++frames;
+    }
+    return frames;
 }
 
 bool CShow::ReportFrameCheck() {

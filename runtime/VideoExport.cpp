@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -18,7 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,24 +26,6 @@ namespace {
 // Frames waiting for the writer thread; AddFrame blocks when this many are queued.
 const size_t kMaxQueued = 4;
 
-bool FindInPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t begin = 0;
-    while (begin <= dirs.size()) {
-        size_t end = dirs.find(':', begin);
-        if (end == std::string::npos) {
-            end = dirs.size();
-        }
-        const std::string candidate = dirs.substr(begin, end - begin) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return true;
-        }
-        begin = end + 1;
-    }
-    return false;
-}
-
 // The finished file appears only when ffmpeg succeeded: until then it is written under a
 // hidden name beside it, with the same extension so that ffmpeg picks the same container.
 std::string PartialPath(const std::string& file) {
@@ -52,6 +33,28 @@ std::string PartialPath(const std::string& file) {
     const std::string dir = slash == std::string::npos ? "" : file.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
     return dir + ".partial-" + name;
+}
+
+// The last line ffmpeg wrote to its error output; empty if it wrote nothing.
+std::string LastLine(std::FILE* log) {
+    if (log == nullptr) {
+        return "";
+    }
+    std::fflush(log);
+    std::rewind(log);
+    std::string text;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, log)) > 0) {
+        text.append(buffer, n);
+    }
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) {
+        return "";
+    }
+    const size_t newline = text.find_last_of("\r\n", end);
+    const size_t begin = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(begin, end + 1 - begin);
 }
 
 } // namespace
@@ -63,17 +66,21 @@ struct CVideoExport::SImpl {
     int height = 0;
     pid_t child = -1;
     int pipe = -1;
+    std::FILE* log = nullptr; // ffmpeg's error output, read when it fails
+    bool signalsChanged = false;
+    struct sigaction oldPipeAction = {};
+    struct sigaction oldInterruptAction = {};
     GLuint buffers[2] = {0, 0}; // pixel buffers: one being filled while the other is read
     int frames = 0;
-    bool pending = false;       // buffers[(frames - 1) % 2] holds a frame not yet queued
+    bool pending = false; // buffers[(frames - 1) % 2] holds a frame not yet queued
 
     std::thread writer;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<uint8_t>> queue;
+    std::vector<std::vector<uint8_t>> spare; // written frames, filled again by the next ones
     bool closing = false;
     bool writeFailed = false;
-    std::string writeError;
 
     void WriterLoop() {
         for (;;) {
@@ -89,27 +96,25 @@ struct CVideoExport::SImpl {
             }
             changed.notify_all();
             size_t written = 0;
-            while (written < frame.size() && !writeFailed) {
+            bool failed = false;
+            while (written < frame.size() && !failed) {
                 const ssize_t n = ::write(pipe, frame.data() + written, frame.size() - written);
                 if (n < 0 && errno == EINTR) {
                     continue;
                 }
-                if (n <= 0) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    writeFailed = true;
-                    writeError = "ffmpeg stopped taking frames (" +
-                                 std::string(n < 0 ? std::strerror(errno) : "closed") + ")";
-                }
+                failed = n <= 0;
                 written += n > 0 ? static_cast<size_t>(n) : 0;
             }
+            std::lock_guard<std::mutex> lock(mutex);
+            writeFailed = writeFailed || failed;
+            spare.push_back(std::move(frame));
         }
     }
 
-    bool Queue(std::vector<uint8_t>&& frame, std::string& error) {
+    bool Queue(std::vector<uint8_t>&& frame) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return queue.size() < kMaxQueued || writeFailed; });
         if (writeFailed) {
-            error = writeError;
             return false;
         }
         queue.push_back(std::move(frame));
@@ -117,24 +122,36 @@ struct CVideoExport::SImpl {
         return true;
     }
 
-    // Maps the pixel buffer that holds the previous frame and queues a copy of it.
-    bool QueueBuffer(int index, std::string& error) {
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[index]);
+    // Maps the pixel buffer that holds an earlier frame and queues a copy of it. False when
+    // the buffer cannot be read or ffmpeg takes no more frames.
+    bool QueueBuffer(int index, bool& readFailed) {
+        readFailed = false;
+        std::vector<uint8_t> frame;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!spare.empty()) {
+                frame = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
         const size_t size = static_cast<size_t>(width) * height * 4;
+        frame.resize(size);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[index]);
         const void* data = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+        if (data != nullptr) {
+            std::memcpy(frame.data(), data, size);
+            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        }
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         if (data == nullptr) {
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-            error = "cannot read back the frame for the video";
+            readFailed = true;
             return false;
         }
-        std::vector<uint8_t> frame(static_cast<const uint8_t*>(data),
-                                   static_cast<const uint8_t*>(data) + size);
-        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        return Queue(std::move(frame), error);
+        return Queue(std::move(frame));
     }
 
-    // Ends the writer thread and ffmpeg; returns ffmpeg's exit status (-1 if it died).
+    // Ends the writer thread and ffmpeg and gives back the pixel buffers. Returns ffmpeg's wait
+    // status, or -1 when no ffmpeg was running.
     int Close() {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -148,26 +165,79 @@ struct CVideoExport::SImpl {
             ::close(pipe);
             pipe = -1;
         }
-        int status = -1;
+        int raw = -1;
         if (child > 0) {
-            int raw = 0;
             while (waitpid(child, &raw, 0) < 0 && errno == EINTR) {
             }
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
             child = -1;
         }
         if (buffers[0] != 0) {
             glDeleteBuffers(2, buffers);
             buffers[0] = buffers[1] = 0;
         }
-        return status;
+        RestoreSignals();
+        return raw;
+    }
+
+    // While ffmpeg runs, a closed pipe must show up as a failed write rather than end the
+    // process, and Ctrl-C, which the terminal sends to ffmpeg as well, must let this process
+    // live on to remove the partial file once ffmpeg has stopped.
+    void IgnoreSignals() {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &oldPipeAction);
+        sigaction(SIGINT, &ignore, &oldInterruptAction);
+        signalsChanged = true;
+    }
+
+    void RestoreSignals() {
+        if (signalsChanged) {
+            sigaction(SIGPIPE, &oldPipeAction, nullptr);
+            sigaction(SIGINT, &oldInterruptAction, nullptr);
+            signalsChanged = false;
+        }
+    }
+
+    // One line saying why the file was not made, from ffmpeg's wait status and its own last
+    // words.
+    std::string FailureLine(int raw) {
+        std::string why;
+        if (raw == -1) {
+            why = "ffmpeg is not running";
+        } else if (WIFSIGNALED(raw)) {
+            why = "ffmpeg was stopped by signal " + std::to_string(WTERMSIG(raw));
+        } else if (WIFEXITED(raw) && WEXITSTATUS(raw) != 0) {
+            why = "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(raw));
+        } else {
+            why = "ffmpeg stopped taking frames";
+        }
+        const std::string said = LastLine(log);
+        return "cannot export video to " + file + ": " + why + (said.empty() ? "" : ": " + said);
+    }
+
+    // After a failure: ends everything, removes the partial file and says why.
+    std::string Fail(int raw) {
+        const std::string line = FailureLine(raw);
+        Discard();
+        return line;
+    }
+
+    void Discard() {
+        if (!partial.empty()) {
+            std::remove(partial.c_str());
+        }
+        if (log != nullptr) {
+            std::fclose(log);
+            log = nullptr;
+        }
     }
 };
 
 CVideoExport::CVideoExport() : m_impl(std::make_unique<SImpl>()) {}
 
 CVideoExport::~CVideoExport() {
-    if (m_impl->child > 0) {
+    if (m_impl->child > 0 || m_impl->log != nullptr) {
         Abort();
     }
 }
@@ -175,45 +245,78 @@ CVideoExport::~CVideoExport() {
 bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
                         std::string& error) {
     SImpl& s = *m_impl;
-    if (!FindInPath("ffmpeg")) {
-        error = "cannot export video: ffmpeg is not installed (apt-get install ffmpeg)";
+    if (width % 2 != 0 || height % 2 != 0) {
+        error = "cannot export video: H.264 in yuv420p needs an even width and height, not " +
+                std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
     s.file = file;
     s.partial = PartialPath(file);
     s.width = width;
     s.height = height;
-    // A closed pipe must show up as a failed write, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+    // Finding out now whether the folder takes the file gives a clearer line than ffmpeg's
+    // complaint about the hidden name.
+    const int probe = ::open(s.partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (probe < 0) {
+        error = "cannot export video to " + file + ": " + std::strerror(errno);
+        s.partial.clear();
         return false;
     }
+    ::close(probe);
+    s.log = std::tmpfile();
+    int fds[2];
+    if (s.log == nullptr || ::pipe2(fds, O_CLOEXEC) != 0) {
+        error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+        s.Discard();
+        return false;
+    }
+
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string rate = std::to_string(fps);
-    s.child = fork();
-    if (s.child < 0) {
-        error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
-        ::close(fds[0]);
+    // GL reads rows bottom first; vflip turns the picture upright.
+    const char* const args[] = {"ffmpeg",     "-hide_banner", "-loglevel",
+                                "error",      "-nostdin",     "-y",
+                                "-f",         "rawvideo",     "-pixel_format",
+                                "rgba",       "-video_size",  size.c_str(),
+                                "-framerate", rate.c_str(),   "-i",
+                                "pipe:0",     "-vf",          "vflip",
+                                "-c:v",       "libx264",      "-preset",
+                                "veryfast",   "-crf",         "18",
+                                "-pix_fmt",   "yuv420p",      s.partial.c_str(),
+                                nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fileno(s.log), STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    s.IgnoreSignals();
+    const int spawned = posix_spawnp(&s.child, "ffmpeg", &actions, &attributes,
+                                     const_cast<char* const*>(args), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(fds[0]);
+    if (spawned != 0) {
+        s.child = -1;
         ::close(fds[1]);
+        s.RestoreSignals();
+        s.Discard();
+        error = spawned == ENOENT
+                    ? "cannot export video: ffmpeg is not on the PATH (apt-get install ffmpeg)"
+                    : std::string("cannot start ffmpeg: ") + std::strerror(spawned);
         return false;
     }
-    if (s.child == 0) {
-        dup2(fds[0], STDIN_FILENO);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        // GL reads rows bottom first; vflip turns the picture upright.
-        execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-               "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size.c_str(),
-               "-framerate", rate.c_str(), "-i", "pipe:0", "-vf", "vflip", "-c:v", "libx264",
-               "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", s.partial.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ::close(fds[0]);
     s.pipe = fds[1];
-    fcntl(s.pipe, F_SETFD, FD_CLOEXEC);
+
     glGenBuffers(2, s.buffers);
     for (GLuint buffer : s.buffers) {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
@@ -227,6 +330,10 @@ bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
 
 bool CVideoExport::AddFrame(const CFrameBuffer& area, std::string& error) {
     SImpl& s = *m_impl;
+    if (s.pipe < 0) {
+        error = "cannot export video to " + s.file + ": the export is over";
+        return false;
+    }
     const int index = s.frames % 2;
     // Start reading this frame into one buffer; the GL copies it while the next frame is
     // drawn. The buffer of the frame before is complete by now and goes to the writer.
@@ -235,7 +342,16 @@ bool CVideoExport::AddFrame(const CFrameBuffer& area, std::string& error) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    if (s.pending && !s.QueueBuffer(1 - index, error)) {
+    bool readFailed = false;
+    if (s.pending && !s.QueueBuffer(1 - index, readFailed)) {
+        if (readFailed) {
+            kill(s.child, SIGTERM);
+            s.Close();
+            s.Discard();
+            error = "cannot export video to " + s.file + ": the frame cannot be read back";
+        } else {
+            error = s.Fail(s.Close());
+        }
         return false;
     }
     s.pending = true;
@@ -245,23 +361,30 @@ bool CVideoExport::AddFrame(const CFrameBuffer& area, std::string& error) {
 
 bool CVideoExport::Finish(std::string& error) {
     SImpl& s = *m_impl;
-    if (s.pending && !s.QueueBuffer((s.frames - 1) % 2, error)) {
-        Abort();
+    if (s.pipe < 0) {
+        error = "cannot export video to " + s.file + ": the export is over";
         return false;
     }
+    bool readFailed = false;
+    const bool queued = !s.pending || s.QueueBuffer((s.frames - 1) % 2, readFailed);
     s.pending = false;
-    const int status = s.Close();
-    if (s.writeFailed || status != 0) {
-        error = s.writeFailed ? s.writeError
-                              : "ffmpeg failed (exit status " + std::to_string(status) + ")";
-        std::remove(s.partial.c_str());
+    if (readFailed) {
+        Abort();
+        error = "cannot export video to " + s.file + ": the frame cannot be read back";
+        return false;
+    }
+    const int raw = s.Close();
+    if (!queued || s.writeFailed || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
+        error = s.Fail(raw);
         return false;
     }
     if (std::rename(s.partial.c_str(), s.file.c_str()) != 0) {
-        error = s.file + ": " + std::strerror(errno);
-        std::remove(s.partial.c_str());
+        error = "cannot export video to " + s.file + ": " + std::strerror(errno);
+        s.Discard();
         return false;
     }
+    s.partial.clear();
+    s.Discard();
     return true;
 }
 
@@ -271,7 +394,5 @@ void CVideoExport::Abort() {
         kill(s.child, SIGTERM);
     }
     s.Close();
-    if (!s.partial.empty()) {
-        std::remove(s.partial.c_str());
-    }
+    s.Discard();
 }

@@ -50,12 +50,35 @@ TEST(Options, GoodLines) {
     EXPECT_EQ(defaults.start, -1);
 
     SOptions modes;
-    ASSERT_TRUE(Parse({"--fullscreen", "--loop", "--video", "v.mp4", "--from", "100"}, modes,
-                      error));
+    ASSERT_TRUE(Parse({"--fullscreen", "--loop"}, modes, error));
     EXPECT_EQ(modes.windowMode, 1);
     EXPECT_EQ(modes.runs, 0);
-    EXPECT_EQ(modes.video, "v.mp4");
-    EXPECT_EQ(modes.start, 100);
+
+    SOptions video;
+    ASSERT_TRUE(Parse({"--video", "v.mp4", "--from", "100"}, video, error));
+    EXPECT_EQ(video.video, "v.mp4");
+    EXPECT_EQ(video.start, 100);
+}
+
+// Show times on the command line read as the script writes them.
+TEST(Options, ShowTimesInMillisecondsOrMinutes) {
+    const struct {
+        std::vector<std::string> args;
+        int start;
+        int to;
+    } cases[] = {
+        {{"--start", "65000"}, 65000, -1},
+        {{"--start", "1:05.000"}, 65000, -1},
+        {{"--from", "0:00.5", "--to", "3:05.250"}, 500, 185250},
+        {{"--start", "0", "--to", "0"}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << c.args[1] << ": " << error;
+        EXPECT_EQ(o.start, c.start) << c.args[1];
+        EXPECT_EQ(o.to, c.to) << c.args[1];
+    }
 }
 
 TEST(Options, BadLinesGiveOneClearLine) {
@@ -73,8 +96,17 @@ TEST(Options, BadLinesGiveOneClearLine) {
          "option --shots: '1,,2' is not a list of times in milliseconds like 0,1000,2500"},
         {{"--shots", "-5"},
          "option --shots: '-5' is not a list of times in milliseconds like 0,1000,2500"},
-        {{"--start", "soon"}, "option --start: 'soon' is not a time in milliseconds"},
-        {{"--start", "5000", "--to", "1000"}, "option --to: 1000 is before the start 5000"},
+        {{"--start", "soon"},
+         "option --start: 'soon' is not a show time like 65000 (milliseconds) or 1:05.000"},
+        {{"--to", "1:75.000"},
+         "option --to: '1:75.000' is not a show time like 65000 (milliseconds) or 1:05.000"},
+        {{"--start", "-5"},
+         "option --start: '-5' is not a show time like 65000 (milliseconds) or 1:05.000"},
+        {{"--start", "5000", "--to", "1000"}, "option --to: 0:01.000 is before the start 0:05.000"},
+        {{"--video", "v.mp4", "--loop"},
+         "option --loop cannot go with --video, which encodes the show once"},
+        {{"--loop=2", "--video", "v.mp4"},
+         "option --loop cannot go with --video, which encodes the show once"},
         {{"--loop=0"}, "option --loop=N: '0' is not a count of 1 or more"},
         {{"headless"}, "unknown option 'headless' (see --help)"},
     };
