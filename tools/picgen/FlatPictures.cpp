@@ -37,18 +37,21 @@ void PlaceCentered(CCanvas& canvas, const SDesign& d, const CMask& mask, double 
 }
 
 CCanvas MakeParticle() {
-    // A soft glow: a broad halo with a small hot core, black well before the square's edge so
-    // that additive sprites show no corners.
+    // A spark: a small white-hot core in a faint pale-blue halo, black well before the
+    // square's edge so that additive sprites show no corners. The halo stays dim because
+    // dozens of sprites pile up additively on the same path.
     const int size = 128;
     CCanvas canvas(size, size);
+    const SColor halo = Hex(0x8cc8ff);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double r = std::hypot(x + 0.5 - 64.0, y + 0.5 - 64.0) / 62.0;
-            const double halo = std::pow(Clamp01(1.0 - r * r), 3.0) * 0.7;
-            const double core = std::exp(-r * r * 40.0) * 0.45;
+            const double glow = std::pow(Clamp01(1.0 - r * r), 4.0) * 0.34;
+            const double core = std::exp(-r * r * 36.0) * 0.9;
             const double edge = 1.0 - SmoothStep(0.85, 1.0, r);
-            const double v = Clamp01((halo + core) * edge);
-            canvas.Ref(x, y) = SColor{v, v, v};
+            const SColor c = Mix(halo, SColor{1.0, 1.0, 1.0}, Clamp01(core / (core + glow)));
+            const double v = Clamp01((glow + core) * edge);
+            canvas.Ref(x, y) = Scale(c, v);
         }
     }
     return canvas;
