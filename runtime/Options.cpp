@@ -193,12 +193,14 @@ const char* OptionsUsage() {
            "                       time T (ms) as OUT/shot_T.png and stop after the last\n"
            "  --out DIR            folder for --shots (default .)\n"
            "  --video FILE         encode the show (or --start..--to) to FILE with ffmpeg\n"
+           "                       (H.264) at --fps, offscreen; a progress line on a terminal\n"
            "  --gl-check           report GL errors after every frame\n"
            "  --verify             headless run reporting GL errors and stretches of frames\n"
            "                       that are one colour all over\n"
            "  --hash-frames FILE   write the show time and a hash of every frame to FILE\n"
            "  --help               this text\n"
            "\n"
-           "Keys while playing: Space pause, Left/Right 5 s back/forward, Home restart,\n"
-           "F1 frame statistics, F11 fullscreen, F12 screenshot, Esc quit.\n";
+           "Keys while playing: Space pause/resume, Left/Right 5 s back/forward, Home back to\n"
+           "the start, F1 show time and frame rate, F11 fullscreen, F12 screenshot into\n"
+           "./screenshots, Esc quit.\n";
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,26 @@ void ResolutionSize(int index, int& width, int& height) {
     width = kSizes[index][0];
     height = kSizes[index][1];
 }
+
+// While a video is exported, Ctrl-C and SIGTERM are held back and looked for after every
+// frame, so that the export can remove its partial file before the program ends. They are
+// blocked before any thread starts, so that every thread (the GL driver's too) inherits it.
+void HoldInterrupts() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+bool Interrupted() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+}
+
+const char* const kInterrupted = "video export interrupted; no file written";
 
 std::string TimeText(int ms) {
     return FormatTimelineTime(ms < 0 ? 0 : ms);
@@ -206,6 +227,9 @@ int CShow::Run() {
         }
     }
 
+    if (!m_options.video.empty()) {
+        HoldInterrupts();
+    }
     if (!OpenDisplay()) {
         return kExitFailed;
     }
@@ -640,9 +664,11 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
         }
         if (m_video != nullptr) {
             std::string error;
-            if (!m_video->AddFrame(m_area, error)) {
+            // ffmpeg hears Ctrl-C too and may have stopped first.
+            const bool added = m_video->AddFrame(m_area, error);
+            if (!added || Interrupted()) {
                 m_progress->Finish();
-                Error(error);
+                Error(Interrupted() ? kInterrupted : error);
                 return false;
             }
             ++m_videoFrames;
@@ -723,7 +749,7 @@ int CShow::Play() {
             m_state.console.AddLine("video written to " + m_options.video, false);
         } else {
             if (result == kExitOk) {
-                Error(error);
+                Error(Interrupted() ? kInterrupted : error);
             }
             m_video->Abort();
             result = kExitFailed;

@@ -69,7 +69,6 @@ struct CVideoExport::SImpl {
     std::FILE* log = nullptr; // ffmpeg's error output, read when it fails
     bool signalsChanged = false;
     struct sigaction oldPipeAction = {};
-    struct sigaction oldInterruptAction = {};
     GLuint buffers[2] = {0, 0}; // pixel buffers: one being filled while the other is read
     int frames = 0;
     bool pending = false; // buffers[(frames - 1) % 2] holds a frame not yet queued
@@ -180,21 +179,18 @@ struct CVideoExport::SImpl {
     }
 
     // While ffmpeg runs, a closed pipe must show up as a failed write rather than end the
-    // process, and Ctrl-C, which the terminal sends to ffmpeg as well, must let this process
-    // live on to remove the partial file once ffmpeg has stopped.
-    void IgnoreSignals() {
+    // process.
+    void IgnoreBrokenPipes() {
         struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGPIPE, &ignore, &oldPipeAction);
-        sigaction(SIGINT, &ignore, &oldInterruptAction);
         signalsChanged = true;
     }
 
     void RestoreSignals() {
         if (signalsChanged) {
             sigaction(SIGPIPE, &oldPipeAction, nullptr);
-            sigaction(SIGINT, &oldInterruptAction, nullptr);
             signalsChanged = false;
         }
     }
@@ -290,16 +286,19 @@ bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
     posix_spawn_file_actions_adddup2(&actions, fileno(s.log), STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    // ffmpeg takes signals the ordinary way, whatever this process holds back or ignores:
+    // Ctrl-C reaches it as it reaches us.
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    s.IgnoreSignals();
+    s.IgnoreBrokenPipes();
     const int spawned = posix_spawnp(&s.child, "ffmpeg", &actions, &attributes,
                                      const_cast<char* const*>(args), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -210,3 +210,32 @@ TEST(VideoExport, ProgressLineOnATerminal) {
     EXPECT_EQ(run.output.compare(end, 2, "\r\n"), 0) << run.output;
     EXPECT_EQ(run.output.find("video written to", done), end + 2) << run.output;
 }
+
+// Ctrl-C reaches the whole process group, ffmpeg included: the export stops with one line and
+// leaves nothing behind.
+TEST(VideoExport, InterruptedExportLeavesNoFile) {
+    if (!OnPath("ffmpeg") || !OnPath("setsid")) {
+        GTEST_SKIP() << "needs ffmpeg and setsid";
+    }
+    CDataFolder data("0 start CLEAR layer 0\n"
+                     "600000 end\n");
+    CTempDir out;
+    const SRun run = Shell("cd '" + out.Dir() + "' && env -u DISPLAY setsid " + Brimsel() +
+                           " --data " + data.Dir() +
+                           " --video long.mp4 --fps 30 --size 320x180 2>err.txt >/dev/null &\n"
+                           "pid=$!\n"
+                           "n=0\n"
+                           "while [ ! -e '" +
+                           out.Path(".partial-long.mp4") +
+                           "' ] && [ $n -lt 200 ]; do\n"
+                           "    sleep 0.1; n=$((n + 1))\n"
+                           "done\n"
+                           "sleep 0.5\n"
+                           "kill -INT -$pid\n"
+                           "wait $pid\n"
+                           "echo $?");
+    EXPECT_EQ(run.output, "1\n");
+    EXPECT_EQ(ReadFile(out.Path("err.txt")),
+              "brimsel: video export interrupted; no file written\n");
+    EXPECT_EQ(List(out.Dir()), std::vector<std::string>{"err.txt"});
+}
