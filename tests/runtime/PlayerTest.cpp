@@ -118,10 +118,12 @@ kill $wm
 std::string RunUnderX(const CTempDir& dir, const std::string& driver,
                       const std::string& arguments) {
     WriteFile(dir.Path("driver.sh"), std::string(kDriverHelpers) + driver);
-    const SRun run = Shell("cd '" + dir.Dir() +
-                           "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -s "
-                           "'-screen 0 640x360x24' sh driver.sh " +
-                           arguments + " 2>&1");
+    // xvfb-run -a takes the first free server number from -n on; tests running side by side
+    // start their search at different numbers, so that two never race for the same one.
+    const std::string server = std::to_string(100 + getpid() % 800);
+    const SRun run = Shell(
+        "cd '" + dir.Dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -n " +
+        server + " -s '-screen 0 640x360x24' sh driver.sh " + arguments + " 2>&1");
     if (run.exitCode != 0) {
         return "driver exit " + std::to_string(run.exitCode) + ": " +
                ReadFile(dir.Path("failed.txt")) + run.output + "\nprogram log:\n" +
