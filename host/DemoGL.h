@@ -44,23 +44,26 @@ public:
 // Start-up record: how the show opens. 544 bytes, layout fixed (offsets checked where it is
 // filled). Field meanings are the runtime's:
 struct SStartupDat {
-    bool m_showSetupLines;      // 0x000: print the chosen settings to the console at start
-    int32_t m_resolution;       // 0x004: drawing area: 0 = 640x360, 1 = 960x540,
-                                //        2 = 1280x720, 3 = 1920x1080
-    bool m_windowed;            // 0x008: true = window, false = fullscreen
-    bool m_vsync;               // 0x009: wait for the display's refresh
-    bool m_sound;               // 0x00A: play the soundtrack when there is one
-    char m_title[256];          // 0x00B: window title, NUL-padded
-    char m_group[256];          // 0x10B: the production's group, shown on the loading screen
-    bool m_showLoadingScreen;   // 0x20B: draw the loading screen while effects initialise
-    bool m_showConsole;         // 0x20C: draw the console lines on the loading screen
-    bool m_hideCursor;          // 0x20D: hide the mouse pointer over the window
-    int32_t m_display;          // 0x210: index of the display that shows the window
-    bool m_trueColor;           // 0x214: ask for 8 bits per colour channel
-    bool m_depthBuffer;         // 0x215: give the drawing area a depth buffer
-    bool m_stencilBuffer;       // 0x216: give the drawing area a stencil buffer
-    bool m_multisample;         // 0x217: ask for a multisampled window
-    bool m_endWithTimeline;     // 0x218: quit when the timeline's end is reached
+    bool m_showSetupLines;        // 0x000: print the title and drawing area to the console
+    int32_t m_resolution;         // 0x004: drawing area: 0 = 640x360, 1 = 960x540,
+                                  //        2 = 1280x720, 3 = 1920x1080 (--size overrides)
+    bool m_windowed;              // 0x008: true = window, false = fullscreen
+    bool m_vsync;                 // 0x009: wait for the display's refresh
+    bool m_sound;                 // 0x00A: play the soundtrack; kept for one (the show has none)
+    char m_title[256];            // 0x00B: window title, NUL-padded
+    char m_group[256];            // 0x10B: the production's group, on the loading console
+    bool m_showLoadingScreen;     // 0x20B: draw the loading screen while effects initialise
+    bool m_showConsole;           // 0x20C: draw the console lines on the loading screen
+    bool m_hideCursor;            // 0x20D: hide the mouse pointer over the window
+    int32_t m_display;            // 0x210: index of the display that shows the window
+    // 0x214 to 0x217 ask for buffer formats. The drawing area always has 8 bits per colour
+    // channel and a 24-bit depth buffer, without stencil or multisampling: exactly what the
+    // effects need, whatever is asked.
+    bool m_trueColor;             // 0x214: 8 bits per colour channel
+    bool m_depthBuffer;           // 0x215: a depth buffer
+    bool m_stencilBuffer;         // 0x216: a stencil buffer
+    bool m_multisample;           // 0x217: multisampling
+    bool m_endWithTimeline;       // 0x218: the show ends at the timeline's end (always so)
     int32_t m_maxFramesPerSecond; // 0x21C: frame cap when vsync is off; 0 = none
 };
 

@@ -12,12 +12,13 @@ struct SResourceImage;
 class CFrameBuffer;
 
 struct SDisplayConfig {
-    int width = 1280;  // drawing area, pixels
+    int width = 1280; // drawing area, pixels
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
     bool hideCursor = true;
-    int display = 0;   // monitor index for the window
+    bool letterbox = true; // keep the area's shape in the window; false stretches it
+    int display = 0;       // monitor index for the window
     std::string title;
     const SResourceImage* icon = nullptr;
 };

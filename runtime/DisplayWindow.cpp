@@ -73,6 +73,7 @@ public:
         }
         SDL_GL_MakeCurrent(m_window, m_context);
         SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+        m_letterbox = config.letterbox;
         if (config.icon != nullptr) {
             SetIcon(*config.icon);
         }
@@ -82,11 +83,10 @@ public:
         return true;
     }
 
-    void Present(const CFrameBuffer& area,
-                 const std::function<void(int, int)>& overlay) override {
+    void Present(const CFrameBuffer& area, const std::function<void(int, int)>& overlay) override {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_window, &w, &h);
-        area.BlitToWindow(w, h);
+        area.BlitToWindow(w, h, m_letterbox);
         if (overlay) {
             area.BindWindow(w, h);
             overlay(w, h);
@@ -129,6 +129,7 @@ private:
         }
     }
 
+    bool m_letterbox = true;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_initialised = false;
@@ -136,4 +137,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<CDisplay> CreateWindowDisplay() { return std::make_unique<CWindowDisplay>(); }
+std::unique_ptr<CDisplay> CreateWindowDisplay() {
+    return std::make_unique<CWindowDisplay>();
+}

@@ -4,7 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-CFrameBuffer::~CFrameBuffer() { Destroy(); }
+CFrameBuffer::~CFrameBuffer() {
+    Destroy();
+}
 
 bool CFrameBuffer::Create(int width, int height, std::string& error) {
     Destroy();
@@ -47,10 +49,10 @@ void CFrameBuffer::Bind() const {
     glViewport(0, 0, m_width, m_height);
 }
 
-void CFrameBuffer::BlitToWindow(int windowWidth, int windowHeight) const {
-    // Largest rectangle of the area's shape that fits the window, centred.
+void CFrameBuffer::BlitToWindow(int windowWidth, int windowHeight, bool letterbox) const {
     int w = windowWidth;
-    int h = static_cast<int>(static_cast<long long>(windowWidth) * m_height / m_width);
+    int h = letterbox ? static_cast<int>(static_cast<long long>(windowWidth) * m_height / m_width)
+                      : windowHeight;
     if (h > windowHeight) {
         h = windowHeight;
         w = static_cast<int>(static_cast<long long>(windowHeight) * m_width / m_height);
@@ -65,8 +67,7 @@ void CFrameBuffer::BlitToWindow(int windowWidth, int windowHeight) const {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glPopAttrib();
 }
 

@@ -16,9 +16,10 @@ public:
     void Destroy();
     // Makes the area the target of drawing and sets the viewport to all of it.
     void Bind() const;
-    // Copies the area, scaled with linear filtering, into the rectangle of the window's own
-    // framebuffer; the rest of the window is cleared to black.
-    void BlitToWindow(int windowWidth, int windowHeight) const;
+    // Copies the area, scaled with linear filtering, into the window's own framebuffer: into
+    // the largest centred rectangle of the area's shape (the rest cleared to black), or
+    // stretched over the whole window when `letterbox` is false.
+    void BlitToWindow(int windowWidth, int windowHeight, bool letterbox) const;
     // Makes the window's own framebuffer the target, with the viewport over all of it.
     void BindWindow(int windowWidth, int windowHeight) const;
     // RGBA8, row 0 at the bottom.

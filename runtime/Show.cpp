@@ -174,6 +174,7 @@ private:
     std::deque<std::chrono::steady_clock::time_point> m_presented;
     bool m_redraw = false; // a jump while paused: draw the frame at the new time once
     bool m_fullscreen = false;
+    bool m_vsync = true;
     std::unique_ptr<CProgressLine> m_progress; // on the terminal while a video is exported
     int m_videoFrames = 0;
     std::chrono::steady_clock::time_point m_videoBegan;
@@ -295,6 +296,8 @@ bool CShow::OpenDisplay() {
     m_fullscreen = config.fullscreen;
     config.vsync = !m_options.noVsync && startup.m_vsync && m_state.variables.swapInterval != 0;
     config.hideCursor = startup.m_hideCursor;
+    config.letterbox = m_state.variables.letterbox;
+    m_vsync = config.vsync;
     config.display = startup.m_display;
     config.title =
         startup.m_title[0] != '\0'
@@ -428,7 +431,7 @@ void CShow::DrawLoadingScreen(int done, int total) {
     }
 
     // Console lines fill the space beside the picture, newest at the bottom.
-    if (m_font.Ok()) {
+    if (m_font.Ok() && m_request.startup->m_showConsole) {
         const int lineHeight = m_font.CellHeight();
         const auto& lines = m_state.console.Lines();
         const int fit = std::max(1, static_cast<int>(0.8f * h) / lineHeight);
@@ -696,6 +699,11 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
             // Showing the same frame again needs no more than the display's rate.
             if (!draw) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // Without vsync the start-up record's frame cap keeps the loop from spinning.
+            const int cap = m_request.startup->m_maxFramesPerSecond;
+            if (!m_vsync && cap > 0) {
+                std::this_thread::sleep_until(begin + std::chrono::microseconds(1000000 / cap));
             }
         }
         clock.FrameDone();
