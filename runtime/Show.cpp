@@ -17,6 +17,11 @@
 
 #include <GL/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime's allocator interface (its header comes with clang only).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,6 +31,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -89,9 +95,10 @@ void ResolutionSize(int index, int& width, int& height) {
     height = kSizes[index][1];
 }
 
-// While a video is exported, Ctrl-C and SIGTERM are held back and looked for after every
-// frame, so that the export can remove its partial file before the program ends. They are
-// blocked before any thread starts, so that every thread (the GL driver's too) inherits it.
+// While a headless run or a video export plays, Ctrl-C and SIGTERM are held back and looked
+// for after every frame, so that the running effects get their End and an export can remove
+// its partial file before the program ends. They are blocked before any thread starts, so
+// that every thread (the GL driver's too) inherits it.
 void HoldInterrupts() {
     sigset_t set;
     sigemptyset(&set);
@@ -108,6 +115,50 @@ bool Interrupted() {
 }
 
 const char* const kInterrupted = "video export interrupted; no file written";
+
+// Display lists alive in the current context. Mesa hands out list names upwards from 1 and
+// never reuses one, so a fresh name bounds every name in use.
+int CountDisplayLists() {
+    const GLuint probe = glGenLists(1);
+    int count = 0;
+    for (GLuint name = 1; name < probe; ++name) {
+        count += glIsList(name) == GL_TRUE ? 1 : 0;
+    }
+    if (probe != 0) {
+        glDeleteLists(probe, 1);
+    }
+    return count;
+}
+
+// A "VmRSS:" style field of /proc/self/status in kB, or -1.
+long StatusKb(const char* field) {
+    FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    long kb = -1;
+    char line[256];
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, field, length) == 0) {
+            kb = std::strtol(line + length, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(file);
+    return kb;
+}
+
+// Bytes the program has allocated and not freed, in kB: unlike the resident size, this does
+// not move with how the allocator and the GL driver map and keep pages.
+long HeapInUseKb() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
+}
 
 std::string TimeText(int ms) {
     return FormatTimelineTime(ms < 0 ? 0 : ms);
@@ -151,6 +202,7 @@ private:
     int VideoFrameCount(int fps) const;
     void Say(const std::string& line);
     bool ReportFrameCheck();
+    bool CheckReleased(int run);
     void Shutdown();
 
     SRuntimeState& m_state;
@@ -183,6 +235,8 @@ private:
     std::unique_ptr<CFrameCheck> m_frameCheck;
     std::vector<uint8_t> m_pixels;
     int m_glErrors = 0;
+    int m_listsBefore = 0;  // display lists alive before the first run (the runtime's own)
+    bool m_released = true; // every run gave back all its textures and display lists
 };
 
 int CShow::Run() {
@@ -213,7 +267,11 @@ int CShow::Run() {
     if (m_options.to >= 0 && m_options.to < m_endTime) {
         m_endTime = m_options.to;
     }
-    if (m_startTime >= m_endTime && m_timeline.EndTime() > 0) {
+    if (m_timeline.EndTime() <= 0) {
+        Error(m_state.variables.scriptFile + ": the script plays nothing (it ends at 0:00.000)");
+        return kExitFailed;
+    }
+    if (m_startTime >= m_endTime) {
         Error("start time " + TimeText(m_startTime) + " is at or after the show's end " +
               TimeText(m_endTime));
         return kExitFailed;
@@ -228,7 +286,7 @@ int CShow::Run() {
         }
     }
 
-    if (!m_options.video.empty()) {
+    if (m_headless) {
         HoldInterrupts();
     }
     if (!OpenDisplay()) {
@@ -623,6 +681,10 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
             return true;
         }
         const int time = clock.Now();
+        if (m_video == nullptr && Interrupted()) {
+            Error("interrupted at " + TimeText(time) + "; the show did not finish");
+            return false;
+        }
         if (time >= m_endTime) {
             return true;
         }
@@ -737,10 +799,12 @@ int CShow::Play() {
     }
     bool quit = false;
     bool ok = true;
+    m_listsBefore = CountDisplayLists();
     const auto began = std::chrono::steady_clock::now();
     for (int run = 0; runs == 0 || run < runs; ++run) {
         ok = PlayOnce(*clock, quit);
         m_player->StopAll();
+        m_released = CheckReleased(run + 1) && m_released;
         if (!ok || quit) {
             break;
         }
@@ -774,7 +838,7 @@ int CShow::Play() {
             result = kExitFailed;
         }
     }
-    if (m_glErrors != 0) {
+    if (m_glErrors != 0 || !m_released) {
         result = kExitFailed;
     }
     if (m_headless || m_state.variables.frameSummary) {
@@ -795,6 +859,28 @@ int CShow::VideoFrameCount(int fps) const {
         ++frames;
     }
     return frames;
+}
+
+// After a run every effect has had its End, which gives back what its Prepare took: no texture
+// may still be uploaded and no display list left beyond the runtime's own. With
+// BRIMSEL_RUN_REPORT set, one line per run also tells what is held and the memory in use.
+bool CShow::CheckReleased(int run) {
+    const int textures = m_state.textures.UploadedCount();
+    const int lists = CountDisplayLists() - m_listsBefore;
+    const char* report = std::getenv("BRIMSEL_RUN_REPORT");
+    if (report != nullptr && report[0] != '\0') {
+        std::printf("run %d: %d textures and %d display lists held, heap %ld kB, resident %ld kB "
+                    "(peak %ld kB)\n",
+                    run, textures, lists, HeapInUseKb(), StatusKb("VmRSS:"), StatusKb("VmHWM:"));
+        std::fflush(stdout);
+    }
+    if (textures == 0 && lists == 0) {
+        return true;
+    }
+    Error("after run " + std::to_string(run) + " the effects still hold " +
+          std::to_string(textures) + " textures and " + std::to_string(lists) +
+          " display lists: a Prepare without its End");
+    return false;
 }
 
 bool CShow::ReportFrameCheck() {
