@@ -241,6 +241,11 @@ private:
 
 int CShow::Run() {
     const SStartupDat& startup = *m_request.startup;
+    m_headless = m_options.headless || !m_options.video.empty() || m_options.verify ||
+                 !m_options.hashFile.empty();
+    if (m_headless && !m_options.check) {
+        HoldInterrupts();
+    }
     m_dataDir = FindDataDir(m_options, m_state.variables.scriptFile);
     if (!IsDirectory(m_dataDir)) {
         Error("data folder '" + m_dataDir + "' not found (use --data DIR)");
@@ -248,6 +253,10 @@ int CShow::Run() {
     }
     m_state.textures.SetDataDir(m_dataDir);
     if (!LoadScript()) {
+        return kExitFailed;
+    }
+    if (m_timeline.EndTime() <= 0) {
+        Error(m_state.variables.scriptFile + ": the script plays nothing (it ends at 0:00.000)");
         return kExitFailed;
     }
     if (m_options.check) {
@@ -259,17 +268,11 @@ int CShow::Run() {
         m_width = m_options.width;
         m_height = m_options.height;
     }
-    m_headless = m_options.headless || !m_options.video.empty() || m_options.verify ||
-                 !m_options.hashFile.empty();
     m_showStats = m_state.variables.showStats;
     m_startTime = m_options.start >= 0 ? m_options.start : m_state.variables.startTime;
     m_endTime = m_timeline.EndTime();
     if (m_options.to >= 0 && m_options.to < m_endTime) {
         m_endTime = m_options.to;
-    }
-    if (m_timeline.EndTime() <= 0) {
-        Error(m_state.variables.scriptFile + ": the script plays nothing (it ends at 0:00.000)");
-        return kExitFailed;
     }
     if (m_startTime >= m_endTime) {
         Error("start time " + TimeText(m_startTime) + " is at or after the show's end " +
@@ -286,9 +289,6 @@ int CShow::Run() {
         }
     }
 
-    if (m_headless) {
-        HoldInterrupts();
-    }
     if (!OpenDisplay()) {
         return kExitFailed;
     }
