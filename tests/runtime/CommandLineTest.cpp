@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,10 +21,9 @@ struct SRun {
     std::string output; // standard output and error together
 };
 
-
 SRun RunBrimsel(const std::string& args) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(BRIMSEL_TEST_BINARY) +
-                                " " + args + " 2>&1";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " +
+                                std::string(BRIMSEL_TEST_BINARY) + " " + args + " 2>&1";
     SRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -108,8 +109,7 @@ TEST(CommandLine, MissingDataFolderAndScript) {
     std::remove((data.Dir() + "/brimsel.zaplex").c_str());
     const SRun noScript = RunBrimsel("--headless --data " + data.Dir());
     EXPECT_EQ(noScript.exitCode, 1);
-    EXPECT_NE(noScript.output.find(data.Dir() + "/brimsel.zaplex: cannot open"),
-              std::string::npos)
+    EXPECT_NE(noScript.output.find(data.Dir() + "/brimsel.zaplex: cannot open"), std::string::npos)
         << noScript.output;
 }
 
@@ -136,10 +136,84 @@ TEST(CommandLine, BadScriptListsEveryErrorAndPlaysNothing) {
     }
 }
 
+// Bytes that are no text: every value from 0 to 255, NUL and line breaks among them, in an
+// order fixed by a small generator so that every run feeds the same junk.
+std::string BinaryJunk(size_t size) {
+    std::string junk(size, '\0');
+    uint32_t state = 12345;
+    for (char& c : junk) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    return junk;
+}
+
+TEST(CommandLine, EmptyOrGarbledScriptPlaysNothing) {
+    struct SCase {
+        const char* name;
+        std::string script;
+        const char* says; // a line of the output starts with this
+    };
+    const SCase cases[] = {
+        {"empty", "", "brimsel: brimsel.zaplex: the script plays nothing"},
+        {"end at once", "0 end\n", "brimsel: brimsel.zaplex: the script plays nothing"},
+        {"binary junk", BinaryJunk(4096), "brimsel.zaplex:1: "},
+    };
+    for (const SCase& c : cases) {
+        CDataFolder data(c.script);
+        for (const std::string& mode :
+             {std::string("--check"), "--headless --shots 0 --out " + data.Dir()}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + mode);
+            const SRun run = RunBrimsel(mode + " --data " + data.Dir());
+            EXPECT_EQ(run.exitCode, 1) << run.output;
+            EXPECT_TRUE(run.output.rfind(c.says, 0) == 0 ||
+                        run.output.find(std::string("\n") + c.says) != std::string::npos)
+                << run.output;
+            EXPECT_EQ(run.output.find("frames in"), std::string::npos) << run.output;
+            EXPECT_FALSE(FileExists(data.Dir() + "/shot_0.png"));
+        }
+    }
+}
+
+// A picture that is there but does not decode stops the show before anything plays, with the
+// effect, the file and the reason on one line.
+TEST(CommandLine, DamagedPictureStopsBeforePlayingAndSaysWhy) {
+    std::ifstream original(std::string(BRIMSEL_TEST_DATA_DIR) + "/textures/icrawl.jpg",
+                           std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(original)),
+                           std::istreambuf_iterator<char>());
+    ASSERT_GT(jpeg.size(), 1000u);
+    struct SCase {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const SCase cases[] = {
+        {"truncated", jpeg.substr(0, jpeg.size() / 2), "truncated or corrupt data"},
+        {"not a JPEG", "\x89PNG\r\n\x1a\n" + BinaryJunk(600), "not a JPEG file"},
+        {"empty", "", "empty file"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataFolder data(kShortShow, "icrawl.jpg");
+        std::ofstream(data.Dir() + "/textures/icrawl.jpg", std::ios::binary) << c.bytes;
+        const SRun run =
+            RunBrimsel("--headless --shots 0 --out " + data.Dir() + " --data " + data.Dir());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.output.find(std::string("brimsel: effect CRAWL failed to initialise: "
+                                              "textures\\icrawl.jpg: ") +
+                                  c.reason),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("frames in"), std::string::npos) << run.output;
+        EXPECT_FALSE(FileExists(data.Dir() + "/shot_0.png"));
+    }
+}
+
 TEST(CommandLine, MissingPictureStopsBeforePlayingAndNamesIt) {
     CDataFolder data(kShortShow, "icrawl.jpg");
-    const SRun run = RunBrimsel("--headless --shots 0 --out " + data.Dir() + " --data " +
-                                data.Dir());
+    const SRun run =
+        RunBrimsel("--headless --shots 0 --out " + data.Dir() + " --data " + data.Dir());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("CRAWL"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("icrawl.jpg"), std::string::npos) << run.output;
