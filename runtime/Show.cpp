@@ -7,6 +7,7 @@
 #include "FrameCheck.h"
 #include "Font.h"
 #include "FrameBuffer.h"
+#include "FramePacer.h"
 #include "ImageFile.h"
 #include "Options.h"
 #include "Progress.h"
@@ -235,11 +236,13 @@ private:
     std::unique_ptr<CFrameCheck> m_frameCheck;
     std::vector<uint8_t> m_pixels;
     int m_glErrors = 0;
+    CFramePacer m_pacer{StartupMarkWanted()};
     int m_listsBefore = 0;  // display lists alive before the first run (the runtime's own)
     bool m_released = true; // every run gave back all its textures and display lists
 };
 
 int CShow::Run() {
+    KeepFreedMemoryForRendering();
     const SStartupDat& startup = *m_request.startup;
     m_headless = m_options.headless || !m_options.video.empty() || m_options.verify ||
                  !m_options.hashFile.empty();
@@ -252,6 +255,8 @@ int CShow::Run() {
         return kExitFailed;
     }
     m_state.textures.SetDataDir(m_dataDir);
+    // The pictures decode on other threads while the script loads and the display opens.
+    m_state.textures.Predecode("textures");
     if (!LoadScript()) {
         return kExitFailed;
     }
@@ -744,7 +749,7 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
             m_stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
         }
         if (m_headless) {
-            glFlush();
+            m_pacer.FrameDone();
         } else {
             const bool stats = m_showStats;
             const bool paused = clock.Paused();
@@ -918,6 +923,7 @@ void CShow::Shutdown() {
     m_font.Destroy();
     m_state.textures.Clear();
     m_area.Destroy();
+    m_pacer.Drain();
     m_display.reset();
 }
 

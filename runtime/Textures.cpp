@@ -4,10 +4,19 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <jpeglib.h>
 
@@ -154,6 +163,33 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
     return true;
 }
 
+// Reads and decodes one file. On failure `reason` says why, as a failed Load reports it.
+bool DecodeFile(const std::string& path, std::shared_ptr<const SPicture>& picture,
+                std::string& reason) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes, reason)) {
+        return false;
+    }
+    auto decoded = std::make_shared<SPicture>();
+    if (!DecodeJpeg(bytes.data(), bytes.size(), *decoded, reason)) {
+        return false;
+    }
+    picture = std::move(decoded);
+    return true;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Background decoders: one core is left to the thread that opens the display meanwhile, and
+// more than four would only wait on each other for memory.
+int PredecodeThreads() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, std::min(cores - 1, 4));
+}
+
 bool IsPowerOfTwo(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
@@ -210,12 +246,113 @@ struct CTextureStore::SImpl {
         bool uploaded = false;
     };
 
+    // A file being decoded ahead of its first Load.
+    struct SDecodeJob {
+        enum EState { Queued, Running, Done } state = Queued;
+        bool ok = false;
+        std::shared_ptr<const SPicture> picture;
+        std::string reason;
+    };
+
+    ~SImpl() { StopDecoders(); }
+
+    // Takes queued files until StopDecoders.
+    void DecoderLoop() {
+        for (;;) {
+            std::string path;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                queued.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (stopping) {
+                    return;
+                }
+                path = queue.front();
+                queue.pop_front();
+                jobs[path].state = SDecodeJob::Running;
+            }
+            std::shared_ptr<const SPicture> picture;
+            std::string reason;
+            const bool ok = DecodeFile(path, picture, reason);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                SDecodeJob& job = jobs[path];
+                job.state = SDecodeJob::Done;
+                job.ok = ok;
+                job.picture = std::move(picture);
+                job.reason = std::move(reason);
+            }
+            finished.notify_all();
+        }
+    }
+
+    // Drops the files not yet started and waits for the decoders to end.
+    void StopDecoders() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            queue.clear();
+        }
+        queued.notify_all();
+        for (std::thread& decoder : decoders) {
+            decoder.join();
+        }
+        decoders.clear();
+        jobs.clear();
+        stopping = false;
+    }
+
+    // The picture of `path`: from an earlier Load, from a background decode (waited for), or
+    // decoded here. False with the reason when the file cannot be read or decoded.
+    bool Picture(const std::string& path, std::shared_ptr<const SPicture>& picture,
+                 std::string& reason) {
+        auto cached = decoded.find(path);
+        if (cached != decoded.end()) {
+            picture = cached->second;
+            return true;
+        }
+        bool ok = false;
+        bool taken = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            auto job = jobs.find(path);
+            if (job != jobs.end() && job->second.state == SDecodeJob::Queued) {
+                // Not started yet: decoded here rather than waited for.
+                queue.erase(std::find(queue.begin(), queue.end(), path));
+                jobs.erase(job);
+            } else if (job != jobs.end()) {
+                finished.wait(lock, [&job] { return job->second.state == SDecodeJob::Done; });
+                ok = job->second.ok;
+                picture = job->second.picture;
+                reason = job->second.reason;
+                jobs.erase(job);
+                taken = true;
+            }
+        }
+        if (!taken) {
+            ok = DecodeFile(path, picture, reason);
+        }
+        if (ok) {
+            decoded.emplace(path, picture);
+        }
+        return ok;
+    }
+
     std::string dataDir;
     std::map<std::string, std::shared_ptr<const SPicture>> decoded;
     std::map<uint32_t, SLoad> loads;
     uint32_t nextHandle = 1;
     uint32_t nextReserved = kFirstReservedName;
     std::string lastError;
+
+    // Background decoding (Predecode). Everything below is guarded by `mutex`, apart from
+    // `decoders`, which only the owning thread touches.
+    std::mutex mutex;
+    std::condition_variable queued;         // a file was queued, or the decoders are to stop
+    std::condition_variable finished;       // a job is done
+    std::map<std::string, SDecodeJob> jobs; // by resolved path; a Load takes its job away
+    std::deque<std::string> queue;          // paths of the queued jobs, in folder order
+    bool stopping = false;
+    std::vector<std::thread> decoders;
 };
 
 CTextureStore::CTextureStore() : m_impl(std::make_unique<SImpl>()) {}
@@ -243,26 +380,62 @@ std::string CTextureStore::ResolvePath(const std::string& file) const {
     return dir + relative;
 }
 
+void CTextureStore::Predecode(const std::string& folder) {
+    const std::string dir = ResolvePath(folder);
+    DIR* listing = opendir(dir.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (EndsWith(name, ".jpg")) {
+            names.push_back(name);
+        }
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+
+    SImpl& s = *m_impl;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (const std::string& name : names) {
+            const std::string path = ResolvePath(folder + "/" + name);
+            if (s.decoded.count(path) == 0 && s.jobs.count(path) == 0) {
+                s.jobs[path] = SImpl::SDecodeJob();
+                s.queue.push_back(path);
+            }
+        }
+    }
+    s.queued.notify_all();
+    // The decoders start with every signal blocked, which they inherit from this thread: a
+    // signal for the process (Ctrl-C, SIGTERM) must reach the threads that watch for it.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        while (static_cast<int>(s.decoders.size()) < PredecodeThreads()) {
+            s.decoders.emplace_back([&s] { s.DecoderLoop(); });
+        }
+    } catch (const std::system_error&) {
+        // Without a decoder thread the queued files are decoded by Load as they are asked for.
+        if (s.decoders.empty()) {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.queue.clear();
+            s.jobs.clear();
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 uint32_t CTextureStore::Load(const std::string& file, const STextureLoadArgs& args) {
     const std::string path = ResolvePath(file);
     std::shared_ptr<const SPicture> picture;
-    auto cached = m_impl->decoded.find(path);
-    if (cached != m_impl->decoded.end()) {
-        picture = cached->second;
-    } else {
-        std::vector<uint8_t> bytes;
-        std::string reason;
-        if (!ReadFile(path, bytes, reason)) {
-            m_impl->lastError = file + ": " + reason;
-            return 0;
-        }
-        auto decodedPicture = std::make_shared<SPicture>();
-        if (!DecodeJpeg(bytes.data(), bytes.size(), *decodedPicture, reason)) {
-            m_impl->lastError = file + ": " + reason;
-            return 0;
-        }
-        picture = decodedPicture;
-        m_impl->decoded.emplace(path, picture);
+    std::string reason;
+    if (!m_impl->Picture(path, picture, reason)) {
+        m_impl->lastError = file + ": " + reason;
+        return 0;
     }
     const uint32_t handle = m_impl->nextHandle++;
     SImpl::SLoad& load = m_impl->loads[handle];
@@ -426,6 +599,7 @@ void CTextureStore::Clear() {
             glDeleteTextures(1, &name);
         }
     }
+    m_impl->StopDecoders();
     m_impl->loads.clear();
     m_impl->decoded.clear();
 }

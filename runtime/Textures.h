@@ -41,6 +41,12 @@ public:
 
     // Folder that file names are resolved in.
     void SetDataDir(const std::string& dir);
+    // Starts decoding every JPEG (*.jpg) in `folder`, inside the data folder, on background
+    // threads, so that the pictures are ready, or nearly, when the effects load them while the
+    // display opens. A Load of such a file takes its result, waiting for it if need be, and
+    // fails exactly as a Load that decodes itself would; files the folder does not hold are
+    // decoded by Load as before. Calling it again adds the folder's files not yet known.
+    void Predecode(const std::string& folder);
     // Decodes (each file once, shared between loads) and returns a new handle, or 0 with
     // LastError() set to "FILE: reason". A failed load takes no handle number.
     uint32_t Load(const std::string& file, const STextureLoadArgs& args);
