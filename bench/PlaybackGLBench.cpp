@@ -1,0 +1,516 @@
+// Playback on the machine's own GL (Mesa llvmpipe, headless): the show's frame rate, and each
+// effect's frame time against the floor for the same pixel work.
+//
+// The program is the real one (entry routine, effects, runtime, texture store); only the
+// runtime's show loop is replaced by this file's RunShow, which the linker takes in place of
+// the runtime's own. It Inits the effects in registration order and plays the show script:
+//
+//   show     every frame at --show-fps, paced as the show paces them (one frame in flight);
+//            the median frame time gives the show's median frame rate.
+//   effects  frames sampled at --rate, played twice. The first pass files every draw of every
+//            effect by the kind of fragment it makes (DrawKinds.h) and counts them with a
+//            fragment-shader query. The second pass times each effect's RenderFrame on its own
+//            between two glFinish calls, and right after the frame times its floor: the same
+//            number of full-screen layers of each kind drawn bare (one quad per layer, a
+//            part-layer as a shorter quad, with the effect's kinds of texturing, blending and
+//            depth test and nothing else), between two glFinish calls in the same way. The
+//            figure per effect is the median over its frames of time / floor.
+//
+//   brimsel_gl_bench [--size 640x360] [--mode show|effects|both] [--show-fps 60] [--rate 10]
+//                    [--from MS] [--to MS] [--budget-ratio 1.25] [--budget-fps 60]
+//                    [--keep-memory 1] [--data DIR]
+#include "BenchSupport.h"
+#include "DrawKinds.h"
+#include "Entry.h"
+
+#include "Display.h"
+#include "FrameBuffer.h"
+#include "FramePacer.h"
+#include "RuntimeState.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point began) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+}
+
+// The state every frame of the show starts from (the runtime's frame loop sets the same):
+// the whole drawing area, identity matrices, nothing enabled.
+void BeginFrame(const CFrameBuffer& area) {
+    area.Bind();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    static const GLenum kCaps[] = {GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
+                                   GL_LIGHTING,      GL_TEXTURE_2D, GL_TEXTURE_GEN_S,
+                                   GL_TEXTURE_GEN_T, GL_NORMALIZE,  GL_COLOR_MATERIAL,
+                                   GL_SCISSOR_TEST,  GL_ALPHA_TEST, GL_FOG};
+    for (GLenum cap : kCaps) {
+        glDisable(cap);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// Full-screen layers per kind (index: a sum of EDrawKindBit values).
+using SKindLayers = std::array<double, kDrawKinds>;
+
+double TotalLayers(const SKindLayers& layers) {
+    double total = 0.0;
+    for (double l : layers) {
+        total += l;
+    }
+    return total;
+}
+
+// Draws the layers of every kind over the whole area, from the state BeginFrame leaves, and
+// times them between two glFinish calls. A textured layer shows `texture` about once per 256
+// pixels; a depth-tested one reads and writes the depth of every pixel (depth test always
+// passing); a blended one mixes half and half.
+double TimeLayers(const CFrameBuffer& area, const SKindLayers& layers, GLuint texture) {
+    BeginFrame(area);
+    glFinish();
+    const Clock::time_point began = Clock::now();
+    for (int kind = 0; kind < kDrawKinds; ++kind) {
+        if (layers[kind] <= 0.0) {
+            continue;
+        }
+        if ((kind & kDrawTextured) != 0) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, texture);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        if ((kind & kDrawBlended) != 0) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        if ((kind & kDrawDepthTested) != 0) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_ALWAYS);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+        const float s = area.Width() / 256.0f;
+        const float t = area.Height() / 256.0f;
+        glBegin(GL_QUADS);
+        for (double left = layers[kind]; left > 0.0; left -= 1.0) {
+            const float top = static_cast<float>(-1.0 + 2.0 * std::min(left, 1.0));
+            glTexCoord2f(0.0f, 0.0f);
+            glVertex2f(-1.0f, -1.0f);
+            glTexCoord2f(s, 0.0f);
+            glVertex2f(1.0f, -1.0f);
+            glTexCoord2f(s, t);
+            glVertex2f(1.0f, top);
+            glTexCoord2f(0.0f, t);
+            glVertex2f(-1.0f, top);
+        }
+        glEnd();
+    }
+    glFinish();
+    const double ms = MsSince(began);
+    glDepthFunc(GL_LESS);
+    return ms;
+}
+
+SKindLayers OneLayer(int kind) {
+    SKindLayers layers{};
+    layers[kind] = 1.0;
+    return layers;
+}
+
+// A bare glClear of colour and depth, the floor of the CLEAR effect.
+double TimeClear(const CFrameBuffer& area) {
+    BeginFrame(area);
+    glFinish();
+    const Clock::time_point began = Clock::now();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    return MsSince(began);
+}
+
+// First pass: files each effect's draws by kind. Second pass: times each effect alone.
+class CGLProbe : public IFrameProbe {
+public:
+    void SetCounting(bool counting) { m_counting = counting; }
+
+    void BeforeRender(int) override {
+        if (m_counting) {
+            DrawKinds().Start();
+        } else {
+            glFinish();
+            m_began = Clock::now();
+        }
+    }
+
+    void AfterRender(int effect) override {
+        if (m_counting) {
+            m_fragments.push_back(SEffectFragments{effect, DrawKinds().Stop()});
+        } else {
+            glFinish();
+            m_times.push_back(SEffectTime{effect, MsSince(m_began)});
+        }
+    }
+
+    struct SEffectFragments {
+        int effect;
+        SKindFragments fragments;
+    };
+    struct SEffectTime {
+        int effect;
+        double ms;
+    };
+    std::vector<SEffectFragments>& Fragments() { return m_fragments; }
+    std::vector<SEffectTime>& Times() { return m_times; }
+
+private:
+    bool m_counting = false;
+    Clock::time_point m_began;
+    std::vector<SEffectFragments> m_fragments;
+    std::vector<SEffectTime> m_times;
+};
+
+struct SEffectFigures {
+    std::vector<double> ms;
+    std::vector<double> floorMs;
+    std::vector<double> ratio;
+    std::vector<double> bareFloorMs; // the same layers, all flat: no texture, blend or depth
+    std::vector<double> layers;
+    SKindLayers kindLayers{}; // summed over the frames, for the mix of kinds
+};
+
+// "tbd" letters for the kinds an effect draws most: textured, blended, depth-tested.
+std::string KindText(const SKindLayers& layers) {
+    const double total = TotalLayers(layers);
+    if (total <= 0.0) {
+        return "-";
+    }
+    double share[3] = {0.0, 0.0, 0.0};
+    for (int kind = 0; kind < kDrawKinds; ++kind) {
+        for (int bit = 0; bit < 3; ++bit) {
+            if ((kind & (1 << bit)) != 0) {
+                share[bit] += layers[kind] / total;
+            }
+        }
+    }
+    std::string text;
+    const char letters[3] = {'t', 'b', 'd'};
+    for (int bit = 0; bit < 3; ++bit) {
+        text += share[bit] >= 0.5 ? letters[bit] : (share[bit] > 0.05 ? '~' : '.');
+    }
+    return text;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    return std::sscanf(text.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0;
+}
+
+// Does nothing: the show is timed frame by frame, not effect by effect.
+class CNoProbe : public IFrameProbe {
+public:
+    void BeforeRender(int) override {}
+    void AfterRender(int) override {}
+};
+
+class CPlaybackBench {
+public:
+    CPlaybackBench(SRuntimeState& state, int argc, char** argv)
+        : m_state(state), m_argc(argc), m_argv(argv) {}
+
+    int Run();
+
+private:
+    std::string Option(const std::string& name, const std::string& fallback) const {
+        return OptionValue(m_argc, m_argv, name, fallback);
+    }
+    CTimelinePlayer MakePlayer(std::vector<CProbeEffect>& probes, IFrameProbe& probe);
+    void PlayShow(int fps);
+    void MeasureEffects(int rate);
+    GLuint MakeReferencePicture();
+
+    SRuntimeState& m_state;
+    int m_argc;
+    char** m_argv;
+    STimeline m_timeline;
+    std::vector<std::string> m_names;
+    CFrameBuffer m_area;
+    int m_width = 640;
+    int m_height = 360;
+    std::string m_sizeText;
+};
+
+// The registered effects stand behind probes, so that the player's RenderFrame calls pass
+// through `probe`.
+CTimelinePlayer CPlaybackBench::MakePlayer(std::vector<CProbeEffect>& probes, IFrameProbe& probe) {
+    probes.clear();
+    probes.reserve(m_state.effects.size());
+    for (size_t i = 0; i < m_state.effects.size(); ++i) {
+        probes.emplace_back(m_state.effects[i].effect, static_cast<int>(i), &probe);
+    }
+    return CTimelinePlayer(m_timeline, [this, &probes](const std::string& name) -> CEffect* {
+        for (size_t i = 0; i < m_names.size(); ++i) {
+            if (m_names[i] == name) {
+                return &probes[i];
+            }
+        }
+        return nullptr;
+    });
+}
+
+void CPlaybackBench::PlayShow(int fps) {
+    CNoProbe none;
+    std::vector<CProbeEffect> probes;
+    CTimelinePlayer player = MakePlayer(probes, none);
+    const int from = std::atoi(Option("from", "0").c_str());
+    const int to = std::atoi(Option("to", "-1").c_str());
+    // Paced as the show is: one frame in flight, so a frame's time is the step from one loop
+    // turn to the next once the pipeline is full.
+    CFramePacer pacer;
+    std::vector<double> frameMs;
+    player.Seek(from);
+    const Clock::time_point began = Clock::now();
+    for (long long n = 0;; ++n) {
+        const int time = FrameTime(from, n, fps);
+        player.Advance(time);
+        if (player.Finished(time) || (to >= 0 && time >= to)) {
+            break;
+        }
+        const Clock::time_point frameBegan = Clock::now();
+        BeginFrame(m_area);
+        player.Render(time);
+        pacer.FrameDone();
+        frameMs.push_back(MsSince(frameBegan));
+    }
+    pacer.Drain();
+    player.StopAll();
+    const double seconds = MsSince(began) / 1000.0;
+    const double median = Median(frameMs);
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double p95 = sorted.empty() ? 0.0 : sorted[sorted.size() * 95 / 100];
+    std::printf("show at %s, %d fps: %zu frames in %.1f s (%.1f fps), median frame %.2f ms "
+                "(%.1f fps), 95th percentile %.2f ms\n",
+                m_sizeText.c_str(), fps, frameMs.size(), seconds, frameMs.size() / seconds, median,
+                1000.0 / median, p95);
+    PrintBudget("GL " + m_sizeText + ": show's median frame rate (fps)", 1000.0 / median, "%.1f",
+                std::atof(Option("budget-fps", "60").c_str()), false);
+}
+
+// 256 x 256 texels of noise, linear and repeating, as the effects' pictures are, under a name
+// that no texture load takes.
+GLuint CPlaybackBench::MakeReferencePicture() {
+    const GLuint texture = m_state.textures.ReserveName();
+    std::vector<uint8_t> noise(256 * 256 * 4);
+    uint32_t seed = 12345u;
+    for (uint8_t& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(seed >> 24);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+void CPlaybackBench::MeasureEffects(int rate) {
+    const GLuint texture = MakeReferencePicture();
+    // One bare layer's fragment count: what "one full-screen layer" is on this rasterizer (a
+    // little over the pixel count, for the partly covered pixel quads along the edges).
+    BeginFrame(m_area);
+    DrawKinds().Start();
+    TimeLayers(m_area, OneLayer(0), texture);
+    const double fragmentsPerLayer = DrawKinds().Stop()[0];
+
+    CGLProbe probe;
+    std::vector<CProbeEffect> probes;
+    CTimelinePlayer player = MakePlayer(probes, probe);
+
+    // First pass: the layers of each kind that every effect draws in every sampled frame.
+    std::vector<std::map<int, SKindLayers>> frameLayers;
+    probe.SetCounting(true);
+    player.Seek(0);
+    for (long long n = 0;; ++n) {
+        const int time = FrameTime(0, n, rate);
+        player.Advance(time);
+        if (player.Finished(time)) {
+            break;
+        }
+        probe.Fragments().clear();
+        BeginFrame(m_area);
+        player.Render(time);
+        std::map<int, SKindLayers> layers;
+        for (const CGLProbe::SEffectFragments& f : probe.Fragments()) {
+            SKindLayers& l = layers[f.effect];
+            for (int kind = 0; kind < kDrawKinds; ++kind) {
+                l[kind] += f.fragments[kind] / fragmentsPerLayer;
+            }
+        }
+        frameLayers.push_back(layers);
+    }
+    player.StopAll();
+
+    // Second pass: each effect's time, then its floor, frame by frame.
+    std::map<int, SEffectFigures> figures;
+    std::vector<double> emptyMs;
+    std::vector<double> referenceMs[kDrawKinds];
+    probe.SetCounting(false);
+    player.Seek(0);
+    for (long long n = 0; n < static_cast<long long>(frameLayers.size()); ++n) {
+        const int time = FrameTime(0, n, rate);
+        player.Advance(time);
+        if (player.Finished(time)) {
+            break;
+        }
+        probe.Times().clear();
+        BeginFrame(m_area);
+        player.Render(time);
+        for (const CGLProbe::SEffectTime& sample : probe.Times()) {
+            const SKindLayers layers = frameLayers[n][sample.effect];
+            const bool clear = m_names[sample.effect] == "CLEAR";
+            const double floorMs = clear ? TimeClear(m_area) : TimeLayers(m_area, layers, texture);
+            SEffectFigures& f = figures[sample.effect];
+            f.ms.push_back(sample.ms);
+            f.floorMs.push_back(floorMs);
+            f.ratio.push_back(sample.ms / floorMs);
+            SKindLayers bare{};
+            bare[0] = TotalLayers(layers);
+            f.bareFloorMs.push_back(clear ? floorMs : TimeLayers(m_area, bare, texture));
+            f.layers.push_back(bare[0]);
+            for (int kind = 0; kind < kDrawKinds; ++kind) {
+                f.kindLayers[kind] += layers[kind];
+            }
+        }
+        // Reference rows: nothing at all, and one full-screen layer of each kind.
+        emptyMs.push_back(TimeLayers(m_area, SKindLayers{}, texture));
+        for (int kind = 0; kind < kDrawKinds; ++kind) {
+            referenceMs[kind].push_back(TimeLayers(m_area, OneLayer(kind), texture));
+        }
+    }
+    player.StopAll();
+    DrawKinds().Release();
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+
+    std::printf("\neffects at %s, frames sampled at %d fps; medians over each effect's frames\n"
+                "  kinds: t textured, b blended, d depth-tested (~ in part, . not)\n",
+                m_sizeText.c_str(), rate);
+    std::printf("  %-15s %6s %7s %5s %9s %9s %7s %11s\n", "effect", "frames", "layers", "kinds",
+                "frame ms", "floor ms", "ratio", "ratio bare");
+    double worst = 0.0;
+    std::string worstName;
+    for (const auto& entry : figures) {
+        const SEffectFigures& f = entry.second;
+        const double ratio = Median(f.ratio);
+        std::vector<double> bareRatio;
+        for (size_t i = 0; i < f.ms.size(); ++i) {
+            bareRatio.push_back(f.ms[i] / f.bareFloorMs[i]);
+        }
+        std::printf("  %-15s %6zu %7.2f %5s %9.3f %9.3f %7.2f %11.2f\n",
+                    m_names[entry.first].c_str(), f.ms.size(), Median(f.layers),
+                    KindText(f.kindLayers).c_str(), Median(f.ms), Median(f.floorMs), ratio,
+                    Median(bareRatio));
+        if (ratio > worst) {
+            worst = ratio;
+            worstName = m_names[entry.first];
+        }
+    }
+    const double bare = Median(referenceMs[0]);
+    std::printf("  reference, one full-screen layer: bare %.3f ms; nothing drawn %.3f ms", bare,
+                Median(emptyMs));
+    for (int kind = 1; kind < kDrawKinds; ++kind) {
+        SKindLayers one{};
+        one[kind] = 1.0;
+        std::printf("; %s %.2f x bare", KindText(one).c_str(), Median(referenceMs[kind]) / bare);
+    }
+    std::printf("\n");
+    PrintBudget("GL " + m_sizeText + ": worst effect frame / floor (" + worstName + ")", worst,
+                "%.2f", std::atof(Option("budget-ratio", "1.25").c_str()), true);
+}
+
+int CPlaybackBench::Run() {
+    // As the show does before it opens the GL (runtime/Show.cpp).
+    if (Option("keep-memory", "1") == "1") {
+        KeepFreedMemoryForRendering();
+    }
+    m_sizeText = Option("size", "640x360");
+    if (!ParseSize(m_sizeText, m_width, m_height)) {
+        std::fprintf(stderr, "bad --size %s\n", m_sizeText.c_str());
+        return 2;
+    }
+    const std::string mode = Option("mode", "both");
+    const std::string dataDir = Option("data", BRIMSEL_SOURCE_DATA_DIR);
+    m_state.textures.SetDataDir(dataDir);
+    for (const SRegistration& r : m_state.effects) {
+        m_names.push_back(r.name);
+    }
+    if (!LoadShow(dataDir, m_state.variables.scriptFile, m_names, m_timeline)) {
+        return 1;
+    }
+    std::unique_ptr<CDisplay> display = CreateHeadlessDisplay();
+    SDisplayConfig config;
+    config.width = m_width;
+    config.height = m_height;
+    std::string error;
+    if (!display->Open(config, error) || !m_area.Create(m_width, m_height, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    for (const SRegistration& r : m_state.effects) {
+        if (r.effect->Init(m_width, m_height) != 0) {
+            std::fprintf(stderr, "effect %s failed to initialise: %s\n", r.name.c_str(),
+                         m_state.textures.LastError().c_str());
+            return 1;
+        }
+    }
+    if (mode == "show" || mode == "both") {
+        PlayShow(std::max(1, std::atoi(Option("show-fps", "60").c_str())));
+    }
+    if (mode == "effects" || mode == "both") {
+        MeasureEffects(std::max(1, std::atoi(Option("rate", "10").c_str())));
+    }
+    m_state.textures.Clear();
+    m_area.Destroy();
+    return 0;
+}
+
+} // namespace
+
+// Takes the place of the runtime's show loop (runtime/Show.cpp), which is then not linked in.
+int RunShow(SRuntimeState& state, const SShowRequest& request) {
+    CPlaybackBench bench(state, request.instance->argc, request.instance->argv);
+    return bench.Run();
+}
+
+int main(int argc, char** argv) {
+    const SInstance instance{argc, argv};
+    return DemoMain(&instance);
+}
