@@ -63,11 +63,11 @@ void CCubewaveEffect::RenderFrame(long time) {
     const float a = static_cast<float>(double(t) * double(0.005f));
     const double s = std::sin(double(t) * double(0.0043478259f));
 
-    // Heights 1 ... 7; taller columns are paler.
+    // Heights 1 ... 7; taller columns are paler. The row's own wave is taken once per row.
     for (int i = 0; i < 16; ++i) {
+        const double rowWave = std::sin(2 * i * kWaveStep + g);
         for (int j = 0; j < 16; ++j) {
-            const double h = 2.0 * std::fabs(std::sin(2 * i * kWaveStep + g) +
-                                             std::cos((i + j) * kWaveStep + a) +
+            const double h = 2.0 * std::fabs(rowWave + std::cos((i + j) * kWaveStep + a) +
                                              s * std::sin(2 * j * kWaveStep + g)) +
                              1.0;
             glColor4f(static_cast<float>(h * 0.0625 + double(0.4f)),

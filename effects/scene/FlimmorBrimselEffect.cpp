@@ -91,11 +91,20 @@ void CFlimmorBrimselEffect::RenderFrame(long time) {
     const double t = tInt;
 
     // Height field: three waves running over the grid, centred on the origin, one unit apart.
+    // Each wave depends on the column, the row or their sum alone, so each value is taken once.
+    double diagonalWave[2 * kGridSize - 1];
+    for (int k = 0; k < 2 * kGridSize - 1; ++k) {
+        diagonalWave[k] = std::cos(k * double(0.8333333f) + t * 0.0023255814f);
+    }
+    double columnWave[kGridSize];
+    double rowWave[kGridSize];
+    for (int k = 0; k < kGridSize; ++k) {
+        columnWave[k] = std::sin(k * double(0.6666667f) + t * 0.0033333334f);
+        rowWave[k] = std::sin(k * double(0.6666667f) + t * 0.0023094688f);
+    }
     for (int r = 0; r < kGridSize; ++r) {
         for (int c = 0; c < kGridSize; ++c) {
-            const double z = std::cos((c + r) * double(0.8333333f) + t * 0.0023255814f) +
-                             std::sin(c * double(0.6666667f) + t * 0.0033333334f) +
-                             std::sin(r * double(0.6666667f) + t * 0.0023094688f);
+            const double z = diagonalWave[c + r] + columnWave[c] + rowWave[r];
             m_mesh.SetVertex(kGridSize * r + c, static_cast<float>(c - 15.5),
                              static_cast<float>(r - 15.5), static_cast<float>(z));
         }

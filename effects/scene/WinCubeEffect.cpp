@@ -18,19 +18,28 @@ const float kHalfPi = 1.5707964f;
 // Sets every blob vertex, ring by ring and around each ring: a sphere of radius 3 with bumps
 // of up to 1.5 whose pattern w1 and w2 (radians) shift along the rings and around them.
 void ShapeBlob(CTriMesh& mesh, float w1, float w2) {
+    // What depends on the position around a ring alone is the same on every ring.
+    const int around = CWinCubeEffect::kRingVertices;
+    double bumpAround[around];
+    double cosPhi[around];
+    double sinPhi[around];
+    for (int b = 0; b < around; ++b) {
+        const double phi = 2.0 * b * kHalfStep;
+        bumpAround[b] = std::sin(b / 2.0 + w2);
+        cosPhi[b] = std::cos(phi);
+        sinPhi[b] = std::sin(phi);
+    }
     for (int a = 0; a < CWinCubeEffect::kRings; ++a) {
         const double theta = 2.0 * a * kHalfStep - kHalfPi;
         const double cosTheta = std::cos(theta);
         const float sinTheta = static_cast<float>(std::sin(theta));
-        for (int b = 0; b < CWinCubeEffect::kRingVertices; ++b) {
-            const double phi = 2.0 * b * kHalfStep;
-            const float radius =
-                static_cast<float>(3.0 + 1.5 * std::sin(a / 2.0 + w1) * std::sin(b / 2.0 + w2));
-            const float cosPhiCosTheta = static_cast<float>(std::cos(phi) * cosTheta);
-            mesh.SetVertex(CWinCubeEffect::kRingVertices * a + b,
-                           static_cast<float>(double(radius) * cosPhiCosTheta),
+        const double bumpAlong = std::sin(a / 2.0 + w1);
+        for (int b = 0; b < around; ++b) {
+            const float radius = static_cast<float>(3.0 + 1.5 * bumpAlong * bumpAround[b]);
+            const float cosPhiCosTheta = static_cast<float>(cosPhi[b] * cosTheta);
+            mesh.SetVertex(around * a + b, static_cast<float>(double(radius) * cosPhiCosTheta),
                            static_cast<float>(double(radius) * sinTheta),
-                           static_cast<float>(radius * std::sin(phi) * cosTheta));
+                           static_cast<float>(radius * sinPhi[b] * cosTheta));
         }
     }
 }
