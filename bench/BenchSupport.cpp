@@ -3,62 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
-CProbeEffect::CProbeEffect(CEffect* inner, int index, IFrameProbe* probe)
-    : m_inner(inner), m_index(index), m_probe(probe) {}
-
-int CProbeEffect::Init(int width, int height) {
-    return m_inner->Init(width, height);
-}
-
-void CProbeEffect::RenderFrame(long time) {
-    m_probe->BeforeRender(m_index);
-    m_inner->RenderFrame(time);
-    m_probe->AfterRender(m_index);
-}
-
-int CProbeEffect::ReceiveParam(const char* param) {
-    return m_inner->ReceiveParam(param);
-}
-int CProbeEffect::Prepare() {
-    return m_inner->Prepare();
-}
-int CProbeEffect::End() {
-    return m_inner->End();
-}
-
-int CProbeEffect::MessageHandler(SWindowHandle* window, unsigned int message, unsigned int wParam,
-                                 long lParam) {
-    return m_inner->MessageHandler(window, message, wParam, lParam);
-}
-
-int CProbeEffect::ReceiveInt(const char* name, int value, long time) {
-    return m_inner->ReceiveInt(name, value, time);
-}
-
-int CProbeEffect::ReceiveFloat(const char* name, float value, long time) {
-    return m_inner->ReceiveFloat(name, value, time);
-}
-
-int CProbeEffect::ReceiveString(const char* name, const char* value, long time) {
-    return m_inner->ReceiveString(name, value, time);
-}
-
-int CProbeEffect::RenderFrameEx(long time, long frame) {
-    return m_inner->RenderFrameEx(time, frame);
-}
-
-bool LoadShow(const std::string& dir, const std::string& file,
-              const std::vector<std::string>& names, STimeline& timeline) {
-    std::vector<SDiagnostic> diagnostics;
-    const bool ok = LoadTimeline(dir + "/" + file, file, names, timeline, diagnostics);
-    for (const SDiagnostic& d : diagnostics) {
-        if (!d.warning) {
-            std::fprintf(stderr, "%s\n", d.Format().c_str());
-        }
-    }
-    return ok;
-}
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 int FrameTime(int start, long long n, int fps) {
     return start + static_cast<int>(std::lround(static_cast<double>(n) * 1000.0 / fps));
@@ -99,4 +52,77 @@ std::string OptionValue(int argc, char** argv, const std::string& name,
         }
     }
     return fallback;
+}
+
+int64_t MonotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                SProcessRun& run) {
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) {
+        variables.push_back(*e);
+    }
+    for (const std::string& added : environment) {
+        const std::string name = added.substr(0, added.find('=') + 1);
+        variables.erase(std::remove_if(variables.begin(), variables.end(),
+                                       [&name](const std::string& v) {
+                                           return v.compare(0, name.size(), name) == 0;
+                                       }),
+                        variables.end());
+        variables.push_back(added);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& v : variables) {
+        env.push_back(const_cast<char*>(v.c_str()));
+    }
+    env.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    run.spawnedNs = MonotonicNow();
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return false;
+    }
+    run.output.clear();
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buffer, sizeof buffer)) != 0) {
+        if (n > 0) {
+            run.output.append(buffer, static_cast<size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.wallMs = (MonotonicNow() - run.spawnedNs) / 1e6;
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
 }

@@ -1,51 +1,10 @@
-// What the benchmarks share: a stand-in effect that reports each RenderFrame of the effect it
-// wraps, the show's script loaded the way the runtime loads it, frame times at a fixed rate,
-// medians, and the "budget" lines that bench/run gathers into its table.
+// What the benchmarks share: frame times at a fixed rate, medians, options, running the
+// program, and the "budget" lines that bench/run gathers into its table.
 #pragma once
 
-#include "DemoGL.h"
-
-#include "Timeline.h"
-
+#include <cstdint>
 #include <string>
 #include <vector>
-
-// Told about every RenderFrame of the effects it watches; `effect` is the index of the
-// effect in the registration order.
-class IFrameProbe {
-public:
-    virtual ~IFrameProbe() = default;
-    virtual void BeforeRender(int effect) = 0;
-    virtual void AfterRender(int effect) = 0;
-};
-
-// Stands in for a registered effect in the timeline player: every slot goes to the wrapped
-// effect unchanged, and RenderFrame is bracketed by the probe's two calls.
-class CProbeEffect : public CEffect {
-public:
-    CProbeEffect(CEffect* inner, int index, IFrameProbe* probe);
-
-    int Init(int width, int height) override;
-    void RenderFrame(long time) override;
-    int ReceiveParam(const char* param) override;
-    int Prepare() override;
-    int End() override;
-    int MessageHandler(SWindowHandle* window, unsigned int message, unsigned int wParam,
-                       long lParam) override;
-    int ReceiveInt(const char* name, int value, long time) override;
-    int ReceiveFloat(const char* name, float value, long time) override;
-    int ReceiveString(const char* name, const char* value, long time) override;
-    int RenderFrameEx(long time, long frame) override;
-
-private:
-    CEffect* m_inner;
-    int m_index;
-    IFrameProbe* m_probe;
-};
-
-// Reads and parses `dir`/`file` with the registered names; diagnostics go to standard error.
-bool LoadShow(const std::string& dir, const std::string& file,
-              const std::vector<std::string>& names, STimeline& timeline);
 
 // Show time of frame n at `fps` frames per second from `start`, milliseconds: the frame
 // times of a headless run.
@@ -62,3 +21,20 @@ void PrintBudget(const std::string& figure, double value, const char* format, do
 // The text after "--name=" or the argument after "--name"; `fallback` when it is missing.
 std::string OptionValue(int argc, char** argv, const std::string& name,
                         const std::string& fallback);
+
+// One run of another program.
+struct SProcessRun {
+    int exitCode = -1;     // -1 when it did not end normally
+    double wallMs = 0.0;   // from just before the spawn to its end
+    double cpuMs = 0.0;    // user + system time of the process and what it waited for
+    int64_t spawnedNs = 0; // CLOCK_MONOTONIC just before the spawn
+    std::string output;    // standard output and standard error together
+};
+
+// Runs `argv` (found on the PATH) with `environment` added to this process's environment
+// ("NAME=value" each) and waits for it. False when it cannot be started.
+bool RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                SProcessRun& run);
+
+// CLOCK_MONOTONIC now, nanoseconds.
+int64_t MonotonicNow();

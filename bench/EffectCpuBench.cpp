@@ -7,6 +7,7 @@
 //
 //   brimsel_cpu_bench [--data DIR] [--fps 60] [--passes 5] [--budget-ms 0.5]
 #include "BenchSupport.h"
+#include "EffectProbe.h"
 #include "Entry.h"
 
 #include <algorithm>

@@ -20,6 +20,7 @@
 //                    [--from MS] [--to MS] [--budget-ratio 1.25] [--budget-fps 60]
 //                    [--keep-memory 1] [--data DIR]
 #include "BenchSupport.h"
+#include "EffectProbe.h"
 #include "DrawKinds.h"
 #include "Entry.h"
 

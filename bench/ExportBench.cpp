@@ -1,0 +1,167 @@
+// Export: frames per second of --video against headless rendering alone, at the same size and
+// rate over the same stretch of the show. Each repetition runs the program three ways, one
+// after the other: headless; exporting a video; and exporting into a stand-in for ffmpeg that
+// only drains the frames, which leaves everything of the export but the encoder. A run's rate
+// is its frames over the process's whole wall time (start-up and the encoder's last frames
+// included); the figure is the median over the repetitions of video / headless. The encoder's
+// own cost is measured apart: ffmpeg with the export's settings encoding a test pattern of the
+// same size and number of frames.
+//
+//   brimsel_export_bench --program PATH [--size 640x360] [--fps 60] [--start 1:01] [--to 1:19]
+//                        [--reps 3] [--budget-ratio 0.9]
+#include "BenchSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The frame count in "1080 frames in 6.30 s (171.4 fps), ...".
+int FrameCount(const std::string& output) {
+    const size_t at = output.rfind(" frames in ");
+    if (at == std::string::npos) {
+        return -1;
+    }
+    size_t begin = output.find_last_not_of("0123456789", at - 1);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    return std::atoi(output.substr(begin, at - begin).c_str());
+}
+
+struct SMode {
+    const char* name;
+    std::vector<double> fps;
+    std::vector<double> cpuMsPerFrame;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string program = OptionValue(argc, argv, "program", "");
+    const std::string size = OptionValue(argc, argv, "size", "640x360");
+    const std::string fps = OptionValue(argc, argv, "fps", "60");
+    const std::string start = OptionValue(argc, argv, "start", "1:01");
+    const std::string to = OptionValue(argc, argv, "to", "1:19");
+    const int reps = std::max(1, std::atoi(OptionValue(argc, argv, "reps", "3").c_str()));
+    const double budget = std::atof(OptionValue(argc, argv, "budget-ratio", "0.9").c_str());
+    if (program.empty()) {
+        std::fprintf(stderr, "usage: brimsel_export_bench --program PATH [options]\n");
+        return 2;
+    }
+
+    char dirName[] = "/tmp/brimsel-export-bench-XXXXXX";
+    if (mkdtemp(dirName) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string dir = dirName;
+    const std::string video = dir + "/show.mp4";
+    // The stand-in encoder: takes the frames and does nothing with them.
+    const std::string stubDir = dir + "/stub";
+    mkdir(stubDir.c_str(), 0755);
+    {
+        std::ofstream stub(stubDir + "/ffmpeg");
+        stub << "#!/bin/sh\nexec cat > /dev/null\n";
+    }
+    chmod((stubDir + "/ffmpeg").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    const std::string stubPath =
+        "PATH=" + stubDir + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+
+    const std::vector<std::string> span = {"--fps",   fps,   "--size", size,
+                                           "--start", start, "--to",   to};
+    SMode modes[3] = {{"headless", {}, {}}, {"video", {}, {}}, {"video, frames drained", {}, {}}};
+    std::vector<double> ratios;
+    int frames = 0;
+    bool failed = false;
+    for (int rep = 0; rep < reps && !failed; ++rep) {
+        for (int m = 0; m < 3; ++m) {
+            std::vector<std::string> args = {program};
+            if (m == 0) {
+                args.push_back("--headless");
+            } else {
+                args.push_back("--video");
+                args.push_back(video);
+            }
+            args.insert(args.end(), span.begin(), span.end());
+            SProcessRun run;
+            const std::vector<std::string> env =
+                m == 2 ? std::vector<std::string>{stubPath} : std::vector<std::string>{};
+            if (!RunProcess(args, env, run) || run.exitCode != 0 ||
+                (frames = FrameCount(run.output)) <= 0) {
+                std::fprintf(stderr, "%s failed:\n%s\n", modes[m].name, run.output.c_str());
+                failed = true;
+                break;
+            }
+            modes[m].fps.push_back(frames / (run.wallMs / 1000.0));
+            modes[m].cpuMsPerFrame.push_back(run.cpuMs / frames);
+        }
+        if (!failed) {
+            ratios.push_back(modes[1].fps.back() / modes[0].fps.back());
+            std::printf("  repetition %d: headless %.1f fps, video %.1f fps (%.2f), drained %.1f "
+                        "fps\n",
+                        rep + 1, modes[0].fps.back(), modes[1].fps.back(), ratios.back(),
+                        modes[2].fps.back());
+        }
+    }
+
+    // The encoder alone, with the export's settings, on a test pattern of the same size.
+    std::vector<std::pair<std::string, double>> encoders;
+    for (const char* preset : {"veryfast", "ultrafast"}) {
+        SProcessRun run;
+        const std::vector<std::string> args = {"ffmpeg",
+                                               "-hide_banner",
+                                               "-loglevel",
+                                               "error",
+                                               "-nostdin",
+                                               "-y",
+                                               "-f",
+                                               "lavfi",
+                                               "-i",
+                                               "testsrc2=size=" + size + ":rate=" + fps,
+                                               "-frames:v",
+                                               std::to_string(frames > 0 ? frames : 600),
+                                               "-vf",
+                                               "vflip",
+                                               "-c:v",
+                                               "libx264",
+                                               "-preset",
+                                               preset,
+                                               "-crf",
+                                               "18",
+                                               "-pix_fmt",
+                                               "yuv420p",
+                                               dir + "/pattern.mp4"};
+        if (RunProcess(args, {}, run) && run.exitCode == 0) {
+            encoders.emplace_back(preset, run.cpuMs / (frames > 0 ? frames : 600));
+        }
+    }
+    std::remove(video.c_str());
+    std::remove((dir + "/pattern.mp4").c_str());
+    std::remove((stubDir + "/ffmpeg").c_str());
+    rmdir(stubDir.c_str());
+    rmdir(dir.c_str());
+    if (failed) {
+        return 1;
+    }
+
+    std::printf("export at %s, %s fps, %s to %s (%d frames), %d repetitions; medians\n",
+                size.c_str(), fps.c_str(), start.c_str(), to.c_str(), frames, reps);
+    for (const SMode& mode : modes) {
+        std::printf("  %-22s %7.1f fps, %6.2f ms of CPU per frame\n", mode.name, Median(mode.fps),
+                    Median(mode.cpuMsPerFrame));
+    }
+    for (const auto& encoder : encoders) {
+        std::printf("  ffmpeg alone, libx264 %-9s %6.2f ms of CPU per frame (test pattern)\n",
+                    encoder.first.c_str(), encoder.second);
+    }
+    PrintBudget("Export " + size + ": video fps / headless fps", Median(ratios), "%.2f", budget,
+                false);
+    return 0;
+}
