@@ -1,5 +1,9 @@
 // The entry routine's exact conversation with the runtime, checked against the recording
 // runtime stand-in, and the start-up record's bytes.
+// This file replaces the global allocation functions (new with malloc, delete with free).
+// The compiler cannot see that they pair, wherever it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "Entry.h"
 
 #include "FakeRuntime.h"
@@ -67,8 +71,6 @@ void* operator new(std::size_t size) {
     }
     return p;
 }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     Track(p);
     std::free(p);
@@ -77,7 +79,7 @@ void operator delete(void* p, std::size_t) noexcept {
     Track(p);
     std::free(p);
 }
-#pragma GCC diagnostic pop
+
 
 TEST_F(EntryTest, SetsTheTwelveVariablesFirstInOrder) {
     struct SExpected {
