@@ -159,13 +159,14 @@ EFloat ParseFloat(const std::string& text, float& value) {
     return EFloat::Ok;
 }
 
-// Quotes script text for a message: control bytes escaped, long text cut.
+// Quotes script text for a message: control and non-ASCII bytes escaped (a garbled script
+// must not write raw bytes to the terminal), long text cut.
 std::string Quote(const std::string& text) {
     const size_t maxShown = 60;
     std::string quoted = "\"";
     for (size_t i = 0; i < text.size() && i < maxShown; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
             quoted += escaped;
