@@ -29,6 +29,8 @@ constexpr int kMaxSide = 8192;
 constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
 // A progressive file may legally hold many scans, but thousands only serve to stall a decoder.
 constexpr int kMaxScans = 500;
+// A compressed picture rarely expands by more than this from file to RGBA; see DecodeInto.
+constexpr size_t kMaxBytesPerFileByte = 64;
 // Load handles count up from 1; names for the runtime's own textures count down from here.
 constexpr uint32_t kFirstReservedName = 0x7FFFFFFFu;
 
@@ -125,18 +127,24 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, SJpegError& err, const uint8_t* d
     width = static_cast<int>(cinfo.output_width);
     height = static_cast<int>(cinfo.output_height);
     const size_t stride = static_cast<size_t>(width) * 4;
-    row.resize(stride);
     // Rows are appended as they arrive, so a file that claims a large size but stops early
-    // fails before the whole picture's memory has been taken.
+    // fails before the whole picture's memory has been taken. Room for the picture is set
+    // aside at once (untouched room takes no memory) as far as the file's size makes the
+    // picture believable, at most 64 bytes of picture per byte of file; beyond that the
+    // picture grows as its rows come.
+    const size_t claimed = stride * static_cast<size_t>(height);
+    rgba.reserve(std::min(claimed, size * kMaxBytesPerFileByte));
+    if (cmyk) {
+        row.resize(stride);
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_read_scanlines(&cinfo, rows, 1);
-        size_t at = rgba.size();
+        const size_t at = rgba.size();
         rgba.resize(at + stride);
+        // RGBA rows are decoded straight into the picture; CMYK ones are converted into it.
+        JSAMPROW rows[1] = {cmyk ? row.data() : rgba.data() + at};
+        jpeg_read_scanlines(&cinfo, rows, 1);
         if (cmyk) {
             CmykToRgb(row.data(), rgba.data() + at, width, cinfo.saw_Adobe_marker != 0);
-        } else {
-            std::copy(row.begin(), row.end(), rgba.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }
     jpeg_finish_decompress(&cinfo);
