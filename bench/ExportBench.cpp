@@ -4,8 +4,8 @@
 // only drains the frames, which leaves everything of the export but the encoder. A run's rate
 // is its frames over the process's whole wall time (start-up and the encoder's last frames
 // included); the figure is the median over the repetitions of video / headless. The encoder's
-// own cost is measured apart: ffmpeg with the export's settings encoding a test pattern of the
-// same size and number of frames.
+// own cost is measured apart: ffmpeg with the export's settings (libx264 veryfast, crf 18) and
+// with its fastest preset, encoding the first 300 frames that the drained run kept.
 //
 //   brimsel_export_bench --program PATH [--size 640x360] [--fps 60] [--start 1:01] [--to 1:19]
 //                        [--reps 3] [--budget-ratio 0.9]
@@ -62,12 +62,19 @@ int main(int argc, char** argv) {
     }
     const std::string dir = dirName;
     const std::string video = dir + "/show.mp4";
-    // The stand-in encoder: takes the frames and does nothing with them.
+    // The stand-in encoder: keeps the first frames, for the encoder to be timed on alone, and
+    // drains the rest.
+    int width = 0;
+    int height = 0;
+    std::sscanf(size.c_str(), "%dx%d", &width, &height);
+    const int keptFrames = 300;
+    const std::string keptFile = dir + "/frames.rgba";
     const std::string stubDir = dir + "/stub";
     mkdir(stubDir.c_str(), 0755);
     {
         std::ofstream stub(stubDir + "/ffmpeg");
-        stub << "#!/bin/sh\nexec cat > /dev/null\n";
+        stub << "#!/bin/sh\nhead -c " << static_cast<long long>(keptFrames) * width * height * 4
+             << " > " << keptFile << "\nexec cat > /dev/null\n";
     }
     chmod((stubDir + "/ffmpeg").c_str(), 0755);
     const char* path = std::getenv("PATH");
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The encoder alone, with the export's settings, on a test pattern of the same size.
+    // The encoder alone, with the export's settings, on the show's own frames kept above.
     std::vector<std::pair<std::string, double>> encoders;
     for (const char* preset : {"veryfast", "ultrafast"}) {
         SProcessRun run;
@@ -122,11 +129,15 @@ int main(int argc, char** argv) {
                                                "-nostdin",
                                                "-y",
                                                "-f",
-                                               "lavfi",
+                                               "rawvideo",
+                                               "-pixel_format",
+                                               "rgba",
+                                               "-video_size",
+                                               size,
+                                               "-framerate",
+                                               fps,
                                                "-i",
-                                               "testsrc2=size=" + size + ":rate=" + fps,
-                                               "-frames:v",
-                                               std::to_string(frames > 0 ? frames : 600),
+                                               keptFile,
                                                "-vf",
                                                "vflip",
                                                "-c:v",
@@ -137,13 +148,14 @@ int main(int argc, char** argv) {
                                                "18",
                                                "-pix_fmt",
                                                "yuv420p",
-                                               dir + "/pattern.mp4"};
-        if (RunProcess(args, {}, run) && run.exitCode == 0) {
-            encoders.emplace_back(preset, run.cpuMs / (frames > 0 ? frames : 600));
+                                               dir + "/kept.mp4"};
+        if (!failed && RunProcess(args, {}, run) && run.exitCode == 0) {
+            encoders.emplace_back(preset, run.cpuMs / keptFrames);
         }
     }
+    std::remove(keptFile.c_str());
+    std::remove((dir + "/kept.mp4").c_str());
     std::remove(video.c_str());
-    std::remove((dir + "/pattern.mp4").c_str());
     std::remove((stubDir + "/ffmpeg").c_str());
     rmdir(stubDir.c_str());
     rmdir(dir.c_str());
@@ -158,7 +170,7 @@ int main(int argc, char** argv) {
                     Median(mode.cpuMsPerFrame));
     }
     for (const auto& encoder : encoders) {
-        std::printf("  ffmpeg alone, libx264 %-9s %6.2f ms of CPU per frame (test pattern)\n",
+        std::printf("  ffmpeg alone, libx264 %-9s %6.2f ms of CPU per frame (the show's frames)\n",
                     encoder.first.c_str(), encoder.second);
     }
     PrintBudget("Export " + size + ": video fps / headless fps", Median(ratios), "%.2f", budget,

@@ -38,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +76,31 @@ void BeginFrame(const CFrameBuffer& area) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+// Times `draw`, started from the state BeginFrame leaves, between two glFinish calls.
+double TimeDrawing(const CFrameBuffer& area, const std::function<void()>& draw) {
+    BeginFrame(area);
+    glFinish();
+    const Clock::time_point began = Clock::now();
+    draw();
+    glFinish();
+    return MsSince(began);
+}
+
+// A rectangle in clip space, x0 ... x1 and y0 ... y1 of -1 ... 1, with texture coordinates
+// that show a 256-texel picture about once per 256 pixels.
+void Rectangle(const CFrameBuffer& area, float x0, float y0, float x1, float y1) {
+    const float s = area.Width() / 512.0f;
+    const float t = area.Height() / 512.0f;
+    glTexCoord2f((x0 + 1.0f) * s, (y0 + 1.0f) * t);
+    glVertex2f(x0, y0);
+    glTexCoord2f((x1 + 1.0f) * s, (y0 + 1.0f) * t);
+    glVertex2f(x1, y0);
+    glTexCoord2f((x1 + 1.0f) * s, (y1 + 1.0f) * t);
+    glVertex2f(x1, y1);
+    glTexCoord2f((x0 + 1.0f) * s, (y1 + 1.0f) * t);
+    glVertex2f(x0, y1);
+}
+
 // Full-screen layers per kind (index: a sum of EDrawKindBit values).
 using SKindLayers = std::array<double, kDrawKinds>;
 
@@ -91,50 +117,38 @@ double TotalLayers(const SKindLayers& layers) {
 // pixels; a depth-tested one reads and writes the depth of every pixel (depth test always
 // passing); a blended one mixes half and half.
 double TimeLayers(const CFrameBuffer& area, const SKindLayers& layers, GLuint texture) {
-    BeginFrame(area);
-    glFinish();
-    const Clock::time_point began = Clock::now();
-    for (int kind = 0; kind < kDrawKinds; ++kind) {
-        if (layers[kind] <= 0.0) {
-            continue;
+    const double ms = TimeDrawing(area, [&] {
+        for (int kind = 0; kind < kDrawKinds; ++kind) {
+            if (layers[kind] <= 0.0) {
+                continue;
+            }
+            if ((kind & kDrawTextured) != 0) {
+                glEnable(GL_TEXTURE_2D);
+                glBindTexture(GL_TEXTURE_2D, texture);
+            } else {
+                glDisable(GL_TEXTURE_2D);
+            }
+            if ((kind & kDrawBlended) != 0) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            if ((kind & kDrawDepthTested) != 0) {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(GL_ALWAYS);
+            } else {
+                glDisable(GL_DEPTH_TEST);
+            }
+            glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+            glBegin(GL_QUADS);
+            for (double left = layers[kind]; left > 0.0; left -= 1.0) {
+                Rectangle(area, -1.0f, -1.0f, 1.0f,
+                          static_cast<float>(-1.0 + 2.0 * std::min(left, 1.0)));
+            }
+            glEnd();
         }
-        if ((kind & kDrawTextured) != 0) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, texture);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-        }
-        if ((kind & kDrawBlended) != 0) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        } else {
-            glDisable(GL_BLEND);
-        }
-        if ((kind & kDrawDepthTested) != 0) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_ALWAYS);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
-        const float s = area.Width() / 256.0f;
-        const float t = area.Height() / 256.0f;
-        glBegin(GL_QUADS);
-        for (double left = layers[kind]; left > 0.0; left -= 1.0) {
-            const float top = static_cast<float>(-1.0 + 2.0 * std::min(left, 1.0));
-            glTexCoord2f(0.0f, 0.0f);
-            glVertex2f(-1.0f, -1.0f);
-            glTexCoord2f(s, 0.0f);
-            glVertex2f(1.0f, -1.0f);
-            glTexCoord2f(s, t);
-            glVertex2f(1.0f, top);
-            glTexCoord2f(0.0f, t);
-            glVertex2f(-1.0f, top);
-        }
-        glEnd();
-    }
-    glFinish();
-    const double ms = MsSince(began);
+    });
     glDepthFunc(GL_LESS);
     return ms;
 }
@@ -147,12 +161,60 @@ SKindLayers OneLayer(int kind) {
 
 // A bare glClear of colour and depth, the floor of the CLEAR effect.
 double TimeClear(const CFrameBuffer& area) {
-    BeginFrame(area);
-    glFinish();
-    const Clock::time_point began = Clock::now();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glFinish();
-    return MsSince(began);
+    return TimeDrawing(area, [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
+}
+
+// What no effect escapes, next to the same pixels drawn bare: the attribute push and pop and
+// the state changes around a textured, blended draw of 1% of the area.
+double TimeEffectFrame(const CFrameBuffer& area, GLuint texture) {
+    return TimeDrawing(area, [&] {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.4f, 0.4f, -0.225f, 0.225f, 1.0, 1000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -1.0f);
+        glScalef(0.4f, 0.225f, 1.0f);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+        glBegin(GL_QUADS);
+        Rectangle(area, -0.1f, -0.1f, 0.1f, 0.1f);
+        glEnd();
+        glPopAttrib();
+    });
+}
+
+// One blended layer as 16 x 16 tiles, each of its own colour: sent as one glBegin/glEnd pair
+// with the colours inside it, or as 256 pairs with each colour set before its pair, which
+// ends the driver's batch at every tile.
+double TimeTiles(const CFrameBuffer& area, bool pairPerTile) {
+    return TimeDrawing(area, [&] {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (!pairPerTile) {
+            glBegin(GL_QUADS);
+        }
+        for (int i = 0; i < 16; ++i) {
+            for (int j = 0; j < 16; ++j) {
+                glColor4f(i / 16.0f, j / 16.0f, 1.0f, 0.1f);
+                if (pairPerTile) {
+                    glBegin(GL_QUADS);
+                }
+                Rectangle(area, -1.0f + i / 8.0f, -1.0f + j / 8.0f, -1.0f + (i + 1) / 8.0f,
+                          -1.0f + (j + 1) / 8.0f);
+                if (pairPerTile) {
+                    glEnd();
+                }
+            }
+        }
+        if (!pairPerTile) {
+            glEnd();
+        }
+    });
 }
 
 // First pass: files each effect's draws by kind. Second pass: times each effect alone.
@@ -252,7 +314,7 @@ private:
     CTimelinePlayer MakePlayer(std::vector<CProbeEffect>& probes, IFrameProbe& probe);
     void PlayShow(int fps);
     void MeasureEffects(int rate);
-    GLuint MakeReferencePicture();
+    GLuint MakeReferencePicture(int width, int height);
 
     SRuntimeState& m_state;
     int m_argc;
@@ -322,11 +384,11 @@ void CPlaybackBench::PlayShow(int fps) {
                 std::atof(Option("budget-fps", "60").c_str()), false);
 }
 
-// 256 x 256 texels of noise, linear and repeating, as the effects' pictures are, under a name
-// that no texture load takes.
-GLuint CPlaybackBench::MakeReferencePicture() {
+// Texels of noise, linear and repeating, as the effects' pictures are, under a name that no
+// texture load takes.
+GLuint CPlaybackBench::MakeReferencePicture(int width, int height) {
     const GLuint texture = m_state.textures.ReserveName();
-    std::vector<uint8_t> noise(256 * 256 * 4);
+    std::vector<uint8_t> noise(static_cast<size_t>(width) * height * 4);
     uint32_t seed = 12345u;
     for (uint8_t& byte : noise) {
         seed = seed * 1664525u + 1013904223u;
@@ -335,13 +397,15 @@ GLuint CPlaybackBench::MakeReferencePicture() {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 noise.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
 
 void CPlaybackBench::MeasureEffects(int rate) {
-    const GLuint texture = MakeReferencePicture();
+    const GLuint texture = MakeReferencePicture(256, 256);
+    const GLuint bigTexture = MakeReferencePicture(1024, 512);
     // One bare layer's fragment count: what "one full-screen layer" is on this rasterizer (a
     // little over the pixel count, for the partly covered pixel quads along the edges).
     BeginFrame(m_area);
@@ -381,6 +445,11 @@ void CPlaybackBench::MeasureEffects(int rate) {
     std::map<int, SEffectFigures> figures;
     std::vector<double> emptyMs;
     std::vector<double> referenceMs[kDrawKinds];
+    std::vector<double> effectFrameMs;
+    std::vector<double> smallDrawMs;
+    std::vector<double> tilesOnePairMs;
+    std::vector<double> tilesPairEachMs;
+    std::vector<double> bigPictureMs;
     probe.SetCounting(false);
     player.Seek(0);
     for (long long n = 0; n < static_cast<long long>(frameLayers.size()); ++n) {
@@ -408,16 +477,24 @@ void CPlaybackBench::MeasureEffects(int rate) {
                 f.kindLayers[kind] += layers[kind];
             }
         }
-        // Reference rows: nothing at all, and one full-screen layer of each kind.
+        // Reference rows: nothing at all, one full-screen layer of each kind, and the costs
+        // that the floor leaves out.
         emptyMs.push_back(TimeLayers(m_area, SKindLayers{}, texture));
         for (int kind = 0; kind < kDrawKinds; ++kind) {
             referenceMs[kind].push_back(TimeLayers(m_area, OneLayer(kind), texture));
         }
+        SKindLayers smallDraw{};
+        smallDraw[kDrawTextured | kDrawBlended] = 0.01;
+        effectFrameMs.push_back(TimeEffectFrame(m_area, texture));
+        smallDrawMs.push_back(TimeLayers(m_area, smallDraw, texture));
+        tilesOnePairMs.push_back(TimeTiles(m_area, false));
+        tilesPairEachMs.push_back(TimeTiles(m_area, true));
+        bigPictureMs.push_back(TimeLayers(m_area, OneLayer(kDrawTextured), bigTexture));
     }
     player.StopAll();
     DrawKinds().Release();
-    const GLuint name = texture;
-    glDeleteTextures(1, &name);
+    const GLuint names[2] = {texture, bigTexture};
+    glDeleteTextures(2, names);
 
     std::printf("\neffects at %s, frames sampled at %d fps; medians over each effect's frames\n"
                 "  kinds: t textured, b blended, d depth-tested (~ in part, . not)\n",
@@ -437,7 +514,9 @@ void CPlaybackBench::MeasureEffects(int rate) {
                     m_names[entry.first].c_str(), f.ms.size(), Median(f.layers),
                     KindText(f.kindLayers).c_str(), Median(f.ms), Median(f.floorMs), ratio,
                     Median(bareRatio));
-        if (ratio > worst) {
+        // An effect that draws nothing (VIEWPORT) has no pixel work to hold against a floor.
+        const bool drawsPixels = Median(f.layers) > 0.0 || m_names[entry.first] == "CLEAR";
+        if (drawsPixels && ratio > worst) {
             worst = ratio;
             worstName = m_names[entry.first];
         }
@@ -450,7 +529,13 @@ void CPlaybackBench::MeasureEffects(int rate) {
         one[kind] = 1.0;
         std::printf("; %s %.2f x bare", KindText(one).c_str(), Median(referenceMs[kind]) / bare);
     }
-    std::printf("\n");
+    std::printf("\n  reference, what the floor leaves out: attribute push and pop around a "
+                "textured, blended draw of 1%% of the area %.3f ms (the draw alone %.3f ms); one "
+                "blended layer of 16 x 16 tiles in one glBegin/glEnd pair %.3f ms, in a pair per "
+                "tile with its colour set before it %.3f ms; one textured layer from a 1024 x 512 "
+                "picture %.2f x the 256 x 256 one\n",
+                Median(effectFrameMs), Median(smallDrawMs), Median(tilesOnePairMs),
+                Median(tilesPairEachMs), Median(bigPictureMs) / Median(referenceMs[kDrawTextured]));
     PrintBudget("GL " + m_sizeText + ": worst effect frame / floor (" + worstName + ")", worst,
                 "%.2f", std::atof(Option("budget-ratio", "1.25").c_str()), true);
 }

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     }
     std::vector<double> fromSpawn;
     std::vector<double> fromKernel;
+    std::vector<double> cpu;
     for (int i = 0; i < runs; ++i) {
         SProcessRun run;
         const std::vector<std::string> args = {program, "--headless", "--size", size, "--to", "1"};
@@ -56,12 +57,15 @@ int main(int argc, char** argv) {
         }
         fromSpawn.push_back((ns - run.spawnedNs) / 1e6);
         fromKernel.push_back(ProcessStartMs(run.output));
+        cpu.push_back(run.cpuMs);
         std::printf("  run %d: first frame %.1f ms after the spawn (the program's own count from "
                     "its start: %.0f ms)\n",
                     i + 1, fromSpawn.back(), fromKernel.back());
     }
-    std::printf("start-up at %s, %d runs: median %.1f ms, fastest %.1f ms\n", size.c_str(), runs,
-                Median(fromSpawn), *std::min_element(fromSpawn.begin(), fromSpawn.end()));
+    std::printf("start-up at %s, %d runs: median %.1f ms, fastest %.1f ms; the whole run (one "
+                "frame, then shutting down) takes %.0f ms of CPU over all threads\n",
+                size.c_str(), runs, Median(fromSpawn),
+                *std::min_element(fromSpawn.begin(), fromSpawn.end()), Median(cpu));
     PrintBudget("Start-up: process start to first frame, median (ms)", Median(fromSpawn), "%.0f",
                 budgetMs, true);
     return 0;
