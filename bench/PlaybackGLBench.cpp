@@ -217,6 +217,31 @@ double TimeTiles(const CFrameBuffer& area, bool pairPerTile) {
     });
 }
 
+// A mesh of 640 triangles (a 20 x 16 grid of cells in the middle ninth of the area), filled
+// or as lines: what drawing a wireframe with glPolygonMode costs against the same mesh filled.
+double TimeMesh(const CFrameBuffer& area, bool lines) {
+    return TimeDrawing(area, [&] {
+        glPolygonMode(GL_FRONT_AND_BACK, lines ? GL_LINE : GL_FILL);
+        glBegin(GL_TRIANGLES);
+        for (int i = 0; i < 20; ++i) {
+            for (int j = 0; j < 16; ++j) {
+                const float x0 = -0.33f + i * 0.033f;
+                const float y0 = -0.33f + j * 0.04125f;
+                const float x1 = x0 + 0.033f;
+                const float y1 = y0 + 0.04125f;
+                glVertex2f(x0, y0);
+                glVertex2f(x1, y0);
+                glVertex2f(x1, y1);
+                glVertex2f(x0, y0);
+                glVertex2f(x1, y1);
+                glVertex2f(x0, y1);
+            }
+        }
+        glEnd();
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    });
+}
+
 // First pass: files each effect's draws by kind. Second pass: times each effect alone.
 class CGLProbe : public IFrameProbe {
 public:
@@ -450,6 +475,8 @@ void CPlaybackBench::MeasureEffects(int rate) {
     std::vector<double> tilesOnePairMs;
     std::vector<double> tilesPairEachMs;
     std::vector<double> bigPictureMs;
+    std::vector<double> meshFilledMs;
+    std::vector<double> meshLinesMs;
     probe.SetCounting(false);
     player.Seek(0);
     for (long long n = 0; n < static_cast<long long>(frameLayers.size()); ++n) {
@@ -490,6 +517,8 @@ void CPlaybackBench::MeasureEffects(int rate) {
         tilesOnePairMs.push_back(TimeTiles(m_area, false));
         tilesPairEachMs.push_back(TimeTiles(m_area, true));
         bigPictureMs.push_back(TimeLayers(m_area, OneLayer(kDrawTextured), bigTexture));
+        meshFilledMs.push_back(TimeMesh(m_area, false));
+        meshLinesMs.push_back(TimeMesh(m_area, true));
     }
     player.StopAll();
     DrawKinds().Release();
@@ -533,9 +562,11 @@ void CPlaybackBench::MeasureEffects(int rate) {
                 "textured, blended draw of 1%% of the area %.3f ms (the draw alone %.3f ms); one "
                 "blended layer of 16 x 16 tiles in one glBegin/glEnd pair %.3f ms, in a pair per "
                 "tile with its colour set before it %.3f ms; one textured layer from a 1024 x 512 "
-                "picture %.2f x the 256 x 256 one\n",
+                "picture %.2f x the 256 x 256 one; 640 triangles filled %.3f ms, as lines %.3f "
+                "ms\n",
                 Median(effectFrameMs), Median(smallDrawMs), Median(tilesOnePairMs),
-                Median(tilesPairEachMs), Median(bigPictureMs) / Median(referenceMs[kDrawTextured]));
+                Median(tilesPairEachMs), Median(bigPictureMs) / Median(referenceMs[kDrawTextured]),
+                Median(meshFilledMs), Median(meshLinesMs));
     PrintBudget("GL " + m_sizeText + ": worst effect frame / floor (" + worstName + ")", worst,
                 "%.2f", std::atof(Option("budget-ratio", "1.25").c_str()), true);
 }
