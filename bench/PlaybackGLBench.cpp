@@ -530,8 +530,7 @@ void CPlaybackBench::MeasureEffects(int rate) {
                 m_sizeText.c_str(), rate);
     std::printf("  %-15s %6s %7s %5s %9s %9s %7s %11s\n", "effect", "frames", "layers", "kinds",
                 "frame ms", "floor ms", "ratio", "ratio bare");
-    double worst = 0.0;
-    std::string worstName;
+    std::vector<std::pair<std::string, double>> ratios;
     for (const auto& entry : figures) {
         const SEffectFigures& f = entry.second;
         const double ratio = Median(f.ratio);
@@ -544,10 +543,8 @@ void CPlaybackBench::MeasureEffects(int rate) {
                     KindText(f.kindLayers).c_str(), Median(f.ms), Median(f.floorMs), ratio,
                     Median(bareRatio));
         // An effect that draws nothing (VIEWPORT) has no pixel work to hold against a floor.
-        const bool drawsPixels = Median(f.layers) > 0.0 || m_names[entry.first] == "CLEAR";
-        if (drawsPixels && ratio > worst) {
-            worst = ratio;
-            worstName = m_names[entry.first];
+        if (Median(f.layers) > 0.0 || m_names[entry.first] == "CLEAR") {
+            ratios.emplace_back(m_names[entry.first], ratio);
         }
     }
     const double bare = Median(referenceMs[0]);
@@ -567,8 +564,10 @@ void CPlaybackBench::MeasureEffects(int rate) {
                 Median(effectFrameMs), Median(smallDrawMs), Median(tilesOnePairMs),
                 Median(tilesPairEachMs), Median(bigPictureMs) / Median(referenceMs[kDrawTextured]),
                 Median(meshFilledMs), Median(meshLinesMs));
-    PrintBudget("GL " + m_sizeText + ": worst effect frame / floor (" + worstName + ")", worst,
-                "%.2f", std::atof(Option("budget-ratio", "1.25").c_str()), true);
+    for (const auto& entry : ratios) {
+        PrintBudget("GL " + m_sizeText + ": " + entry.first + " frame / floor", entry.second,
+                    "%.2f", std::atof(Option("budget-ratio", "1.25").c_str()), true);
+    }
 }
 
 int CPlaybackBench::Run() {
