@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -263,9 +262,8 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 // The runtime calls, as far as the benchmark needs them: registrations are kept, texture loads
 // hand out handles without decoding anything, the rest is accepted and dropped.
-void DEMOGL_SetVariable(int id, int) {
-    (void)id;
-}
+void DEMOGL_SetVariable(int, int) {}
+// Variable 4 names the script.
 void DEMOGL_SetVariable(int id, const char* value) {
     if (id == 4 && value != nullptr) {
         Bench().scriptFile = value;
