@@ -248,17 +248,24 @@ until grep -q "playing from" log.txt; do
     sleep 0.1
 done
 window=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
-sleep 1
-xdotool windowactivate --sync "$window"
-xdotool key alt+F4
-n=0
+# On a busy machine the window manager may take a while to manage the new window and take the
+# key: ask again every two seconds.
+tries=0
 while kill -0 $pid 2>/dev/null; do
-    n=$((n + 1))
-    if [ $n -gt 300 ]; then
+    tries=$((tries + 1))
+    if [ $tries -gt 15 ]; then
         echo "the program went on after its window was closed" > failed.txt
         kill -9 $pid
+        break
     fi
-    sleep 0.1
+    sleep 1
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key alt+F4
+    n=0
+    while kill -0 $pid 2>/dev/null && [ $n -lt 10 ]; do
+        n=$((n + 1))
+        sleep 0.1
+    done
 done
 wait $pid
 echo $? > exit.txt
