@@ -1,20 +1,10 @@
 #include "flat/DemoLogoEffect.h"
 
+#include "DemoTime.h"
+
 #include <GL/gl.h>
 
 #include <cstring>
-
-namespace {
-
-// Milliseconds between a frame and the ramp's start, in either direction. The clock is a
-// 32-bit count, so the difference wraps as one.
-int64_t ElapsedMs(long time, int32_t startTime) {
-    const int32_t diff =
-        static_cast<int32_t>(static_cast<uint32_t>(time) - static_cast<uint32_t>(startTime));
-    return diff < 0 ? -static_cast<int64_t>(diff) : static_cast<int64_t>(diff);
-}
-
-} // namespace
 
 CDemoLogoEffect::CDemoLogoEffect()
     : m_texture(0), m_scaleX0(1.0f), m_scaleX1(1.0f), m_alpha0(1.0f), m_alpha1(1.0f), m_speed(1.0f),

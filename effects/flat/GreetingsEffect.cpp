@@ -1,18 +1,8 @@
 #include "flat/GreetingsEffect.h"
 
+#include "DemoTime.h"
+
 #include <GL/gl.h>
-
-namespace {
-
-// Milliseconds between a frame and the first frame, in either direction. The clock is a
-// 32-bit count, so the difference wraps as one.
-int64_t ElapsedMs(long time, int32_t startTime) {
-    const int32_t diff =
-        static_cast<int32_t>(static_cast<uint32_t>(time) - static_cast<uint32_t>(startTime));
-    return diff < 0 ? -static_cast<int64_t>(diff) : static_cast<int64_t>(diff);
-}
-
-} // namespace
 
 CGreetingsEffect::CGreetingsEffect() : m_texture(0), m_startTime(-1) {}
 

@@ -1,20 +1,10 @@
 #include "flat/Life2DEffect.h"
 
+#include "DemoTime.h"
+
 #include <GL/gl.h>
 
 #include <cstring>
-
-namespace {
-
-// Milliseconds between a frame and the start of the wait, in either direction. The clock is a
-// 32-bit count, so the difference wraps as one.
-int64_t ElapsedMs(long time, int32_t startTime) {
-    const int32_t diff =
-        static_cast<int32_t>(static_cast<uint32_t>(time) - static_cast<uint32_t>(startTime));
-    return diff < 0 ? -static_cast<int64_t>(diff) : static_cast<int64_t>(diff);
-}
-
-} // namespace
 
 // The timing members get the values that Init and Prepare give them, so that an effect drawn
 // before them still holds a defined, empty grid.
