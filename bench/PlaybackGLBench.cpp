@@ -52,33 +52,9 @@ double MsSince(Clock::time_point began) {
     return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
 }
 
-// The state every frame of the show starts from (the runtime's frame loop sets the same):
-// the whole drawing area, identity matrices, nothing enabled.
-void BeginFrame(const CFrameBuffer& area) {
-    area.Bind();
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    static const GLenum kCaps[] = {GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
-                                   GL_LIGHTING,      GL_TEXTURE_2D, GL_TEXTURE_GEN_S,
-                                   GL_TEXTURE_GEN_T, GL_NORMALIZE,  GL_COLOR_MATERIAL,
-                                   GL_SCISSOR_TEST,  GL_ALPHA_TEST, GL_FOG};
-    for (GLenum cap : kCaps) {
-        glDisable(cap);
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-}
-
-// Times `draw`, started from the state BeginFrame leaves, between two glFinish calls.
+// Times `draw`, started from the state CFrameBuffer::BeginFrame leaves, between two glFinish calls.
 double TimeDrawing(const CFrameBuffer& area, const std::function<void()>& draw) {
-    BeginFrame(area);
+    area.BeginFrame();
     glFinish();
     const Clock::time_point began = Clock::now();
     draw();
@@ -112,7 +88,7 @@ double TotalLayers(const SKindLayers& layers) {
     return total;
 }
 
-// Draws the layers of every kind over the whole area, from the state BeginFrame leaves, and
+// Draws the layers of every kind over the whole area, from the state CFrameBuffer::BeginFrame leaves, and
 // times them between two glFinish calls. A textured layer shows `texture` about once per 256
 // pixels; a depth-tested one reads and writes the depth of every pixel (depth test always
 // passing); a blended one mixes half and half.
@@ -389,7 +365,7 @@ void CPlaybackBench::PlayShow(int fps) {
             break;
         }
         const Clock::time_point frameBegan = Clock::now();
-        BeginFrame(m_area);
+        m_area.BeginFrame();
         player.Render(time);
         pacer.FrameDone();
         frameMs.push_back(MsSince(frameBegan));
@@ -433,7 +409,7 @@ void CPlaybackBench::MeasureEffects(int rate) {
     const GLuint bigTexture = MakeReferencePicture(1024, 512);
     // One bare layer's fragment count: what "one full-screen layer" is on this rasterizer (a
     // little over the pixel count, for the partly covered pixel quads along the edges).
-    BeginFrame(m_area);
+    m_area.BeginFrame();
     DrawKinds().Start();
     TimeLayers(m_area, OneLayer(0), texture);
     const double fragmentsPerLayer = DrawKinds().Stop()[0];
@@ -453,7 +429,7 @@ void CPlaybackBench::MeasureEffects(int rate) {
             break;
         }
         probe.Fragments().clear();
-        BeginFrame(m_area);
+        m_area.BeginFrame();
         player.Render(time);
         std::map<int, SKindLayers> layers;
         for (const CGLProbe::SEffectFragments& f : probe.Fragments()) {
@@ -486,7 +462,7 @@ void CPlaybackBench::MeasureEffects(int rate) {
             break;
         }
         probe.Times().clear();
-        BeginFrame(m_area);
+        m_area.BeginFrame();
         player.Render(time);
         for (const CGLProbe::SEffectTime& sample : probe.Times()) {
             const SKindLayers layers = frameLayers[n][sample.effect];

@@ -71,6 +71,28 @@ void CFrameBuffer::BlitToWindow(int windowWidth, int windowHeight, bool letterbo
     glPopAttrib();
 }
 
+void CFrameBuffer::BeginFrame() const {
+    Bind();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    static const GLenum kCaps[] = {GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
+                                   GL_LIGHTING,      GL_TEXTURE_2D, GL_TEXTURE_GEN_S,
+                                   GL_TEXTURE_GEN_T, GL_NORMALIZE,  GL_COLOR_MATERIAL,
+                                   GL_SCISSOR_TEST,  GL_ALPHA_TEST, GL_FOG};
+    for (GLenum cap : kCaps) {
+        glDisable(cap);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
 void CFrameBuffer::BindWindow(int windowWidth, int windowHeight) const {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);

@@ -20,6 +20,9 @@ public:
     // the largest centred rectangle of the area's shape (the rest cleared to black), or
     // stretched over the whole window when `letterbox` is false.
     void BlitToWindow(int windowWidth, int windowHeight, bool letterbox) const;
+    // Binds the area and sets the state every frame starts from, so that effects find the GL
+    // defaults they rely on no matter what ran before: identity matrices, nothing enabled.
+    void BeginFrame() const;
     // Makes the window's own framebuffer the target, with the viewport over all of it.
     void BindWindow(int windowWidth, int windowHeight) const;
     // RGBA8, row 0 at the bottom.

@@ -193,7 +193,6 @@ private:
     bool InitEffects();
     int Play();
     bool PlayOnce(CClock& clock, bool& quit);
-    void BeginFrame();
     void DrawLoadingScreen(int done, int total);
     void DrawStats(int width, int height, int time, bool paused);
     bool HandleKey(EKey key, CClock& clock, bool& quit);
@@ -462,7 +461,7 @@ void CShow::DrawLoadingScreen(int done, int total) {
     const SLoadingBar& bar = m_state.loadingBar;
     const float w = static_cast<float>(m_width);
     const float h = static_cast<float>(m_height);
-    BeginFrame();
+    m_area.BeginFrame();
     glClearColor(0.04f, 0.04f, 0.06f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -523,30 +522,6 @@ void CShow::DrawLoadingScreen(int done, int total) {
         glDisable(GL_BLEND);
     }
     m_display->Present(m_area, nullptr);
-}
-
-// The state every frame starts from, so that effects find the GL defaults they rely on no
-// matter what ran before: the whole drawing area, identity matrices, nothing enabled.
-void CShow::BeginFrame() {
-    m_area.Bind();
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    static const GLenum kCaps[] = {GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
-                                   GL_LIGHTING,      GL_TEXTURE_2D, GL_TEXTURE_GEN_S,
-                                   GL_TEXTURE_GEN_T, GL_NORMALIZE,  GL_COLOR_MATERIAL,
-                                   GL_SCISSOR_TEST,  GL_ALPHA_TEST, GL_FOG};
-    for (GLenum cap : kCaps) {
-        glDisable(cap);
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 // Jumps the way --start does: the effects are ended and brought to where playback would have
@@ -702,7 +677,7 @@ bool CShow::PlayOnce(CClock& clock, bool& quit) {
         const bool draw = !clock.Paused() || m_headless || m_redraw;
         m_redraw = false;
         if (draw) {
-            BeginFrame();
+            m_area.BeginFrame();
             m_player->Render(time);
             if (m_options.glCheck || m_options.verify || m_state.variables.glCheck) {
                 for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
