@@ -135,7 +135,7 @@ std::string RunUnderX(const CTempDir& dir, const std::string& driver,
 std::string NeedsForWindows() {
     for (const char* tool : {"xvfb-run", "xdotool", "ffmpeg"}) {
         if (!OnPath(tool)) {
-            return std::string(tool) + " is not installed (tools/debian-packages)";
+            return std::string(tool) + " is not installed (tools/install-packages test)";
         }
     }
     return "";
@@ -270,7 +270,7 @@ TEST(Player, IconLoadingScreenFullscreenAndLoopInAWindow) {
     std::string missing = NeedsForWindows();
     for (const char* tool : {"openbox", "xprop"}) {
         if (missing.empty() && !OnPath(tool)) {
-            missing = std::string(tool) + " is not installed (tools/debian-packages)";
+            missing = std::string(tool) + " is not installed (tools/install-packages test)";
         }
     }
     if (!missing.empty()) {

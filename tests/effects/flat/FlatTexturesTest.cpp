@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -25,6 +26,12 @@ struct SPictureCase {
     int wrap;
     bool alphaFromLuminance;
 };
+
+// What gtest prints for a case (test lists, failures): the effect and its picture, not the
+// record's bytes.
+void PrintTo(const SPictureCase& c, std::ostream* out) {
+    *out << c.effect << " " << c.file;
+}
 
 template <typename T> std::unique_ptr<CEffect> Make() {
     return std::make_unique<T>();
