@@ -1,0 +1,250 @@
+#include "Music.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The rendered song is kept in blocks of one second, allocated as rendering reaches them, so
+// that readers on the audio thread never see memory move.
+constexpr int64_t kBlockFrames = CMusic::kRate;
+// Longest song kept: one hour. A module that claims more (or loops for ever) is cut there.
+constexpr int64_t kMaxBlocks = 3600;
+// Frames rendered per libopenmpt call: 100 ms, small enough that a waiting reader is woken
+// often, large enough that the call overhead does not count.
+constexpr int kChunkFrames = 4800;
+// Files larger than this are no module anyone composed for a demo.
+constexpr std::streamoff kMaxFileBytes = 256L * 1024 * 1024;
+
+} // namespace
+
+struct CMusic::SImpl {
+    std::string path;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool loaded = false;
+    bool loadFailed = false;
+    std::string error;
+    bool renderWanted = false;
+    std::atomic<bool> stop{false};
+
+    std::atomic<int64_t> estimatedFrames{0};
+    // Frames [0, rendered) are in `blocks`; once `finished`, `rendered` is the song's length.
+    std::atomic<int64_t> rendered{0};
+    std::atomic<bool> finished{false};
+    std::vector<std::unique_ptr<int16_t[]>> blocks =
+        std::vector<std::unique_ptr<int16_t[]>>(static_cast<size_t>(kMaxBlocks));
+
+    void Work() {
+        openmpt_module* module = Load();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            loaded = true;
+            loadFailed = module == nullptr;
+        }
+        changed.notify_all();
+        if (module == nullptr) {
+            finished = true;
+            return;
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return renderWanted || stop; });
+        }
+        RenderAll(module);
+        openmpt_module_destroy(module);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        changed.notify_all();
+    }
+
+    openmpt_module* Load() {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            error = path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        file.seekg(0, std::ios::end);
+        const std::streamoff size = file.tellg();
+        file.seekg(0, std::ios::beg);
+        if (size <= 0 || size > kMaxFileBytes) {
+            error = path + (size <= 0 ? ": empty file" : ": too large for a module");
+            return nullptr;
+        }
+        std::vector<char> bytes(static_cast<size_t>(size));
+        if (!file.read(bytes.data(), size)) {
+            error = path + ": cannot be read";
+            return nullptr;
+        }
+        int code = 0;
+        const char* message = nullptr;
+        openmpt_module* module = openmpt_module_create_from_memory2(
+            bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+            nullptr, &code, &message, nullptr);
+        if (module == nullptr) {
+            error = path + ": not a module that can be played" +
+                    (message != nullptr && message[0] != '\0' ? std::string(" (") + message + ")"
+                                                              : std::string());
+            openmpt_free_string(message);
+            return nullptr;
+        }
+        openmpt_free_string(message);
+        // The song plays once and then is silent; samples are plain (no dither noise), so
+        // two renders of one file are identical.
+        openmpt_module_set_repeat_count(module, 0);
+        openmpt_module_ctl_set_text(module, "play.at_end", "stop");
+        openmpt_module_ctl_set_integer(module, "dither", 0);
+        const double seconds = openmpt_module_get_duration_seconds(module);
+        if (seconds > 0.0 && seconds < static_cast<double>(kMaxBlocks)) {
+            estimatedFrames = static_cast<int64_t>(seconds * kRate + 0.5);
+        } else {
+            estimatedFrames = kMaxBlocks * kBlockFrames;
+        }
+        return module;
+    }
+
+    void RenderAll(openmpt_module* module) {
+        int64_t frame = 0;
+        std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames) * kChannels);
+        while (!stop && frame < kMaxBlocks * kBlockFrames) {
+            const size_t got =
+                openmpt_module_read_interleaved_stereo(module, kRate, kChunkFrames, chunk.data());
+            if (got == 0) {
+                break;
+            }
+            for (size_t i = 0;
+                 i < got && frame + static_cast<int64_t>(i) < kMaxBlocks * kBlockFrames;) {
+                const int64_t at = frame + static_cast<int64_t>(i);
+                const size_t block = static_cast<size_t>(at / kBlockFrames);
+                const int64_t offset = at % kBlockFrames;
+                if (blocks[block] == nullptr) {
+                    blocks[block].reset(new int16_t[kBlockFrames * kChannels]);
+                }
+                const size_t n = std::min<size_t>(got - i, kBlockFrames - offset);
+                std::memcpy(blocks[block].get() + offset * kChannels, chunk.data() + i * kChannels,
+                            n * kChannels * sizeof(int16_t));
+                i += n;
+            }
+            frame = std::min(frame + static_cast<int64_t>(got), kMaxBlocks * kBlockFrames);
+            {
+                // Under the lock, so that a reader about to wait cannot miss the news.
+                std::lock_guard<std::mutex> lock(mutex);
+                rendered.store(frame, std::memory_order_release);
+            }
+            changed.notify_all();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        estimatedFrames = frame;
+    }
+};
+
+CMusic::CMusic() : m_impl(std::make_unique<SImpl>()) {}
+
+CMusic::~CMusic() {
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->stop = true;
+    }
+    m_impl->changed.notify_all();
+    if (m_impl->worker.joinable()) {
+        m_impl->worker.join();
+    }
+}
+
+void CMusic::Open(const std::string& path) {
+    m_impl->path = path;
+    m_impl->worker = std::thread([this] { m_impl->Work(); });
+}
+
+bool CMusic::WaitLoaded(std::string& error) {
+    SImpl& s = *m_impl;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!s.worker.joinable()) {
+        error = "no music file was opened";
+        return false;
+    }
+    s.changed.wait(lock, [&s] { return s.loaded; });
+    if (s.loadFailed) {
+        error = s.error;
+        return false;
+    }
+    return true;
+}
+
+void CMusic::Render() {
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->renderWanted = true;
+    }
+    m_impl->changed.notify_all();
+}
+
+bool CMusic::WaitRendered(int64_t frame) {
+    SImpl& s = *m_impl;
+    std::string error;
+    if (!WaitLoaded(error)) {
+        return false;
+    }
+    Render();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.changed.wait(lock, [&s, frame] {
+        return s.finished.load() || s.rendered.load(std::memory_order_acquire) >= frame;
+    });
+    return true;
+}
+
+int64_t CMusic::Frames() const {
+    return m_impl->finished ? m_impl->rendered.load() : m_impl->estimatedFrames.load();
+}
+
+bool CMusic::RenderFinished() const {
+    return m_impl->finished && !m_impl->loadFailed;
+}
+
+int CMusic::Read(int64_t from, int count, int16_t* out) const {
+    const SImpl& s = *m_impl;
+    // Once finished is seen, `rendered` is the song's final length.
+    const bool finished = s.finished.load(std::memory_order_acquire);
+    const int64_t rendered = s.rendered.load(std::memory_order_acquire);
+    int missing = 0;
+    for (int i = 0; i < count;) {
+        const int64_t at = from + i;
+        int n = 1;
+        if (at < 0 || at >= rendered) {
+            // Silence up to frame 0, to the rendered edge, or to the end of the request.
+            const int64_t until = at < 0 ? std::min<int64_t>(0, from + count) : from + count;
+            n = static_cast<int>(until - at);
+            std::memset(out + static_cast<size_t>(i) * kChannels, 0,
+                        static_cast<size_t>(n) * kChannels * sizeof(int16_t));
+            if (at >= rendered && !finished) {
+                missing += n;
+            }
+        } else {
+            const int64_t offset = at % kBlockFrames;
+            n = static_cast<int>(std::min<int64_t>(
+                {static_cast<int64_t>(count - i), kBlockFrames - offset, rendered - at}));
+            std::memcpy(out + static_cast<size_t>(i) * kChannels,
+                        s.blocks[static_cast<size_t>(at / kBlockFrames)].get() + offset * kChannels,
+                        static_cast<size_t>(n) * kChannels * sizeof(int16_t));
+        }
+        i += n;
+    }
+    return missing;
+}
+
+const std::string& CMusic::Path() const {
+    return m_impl->path;
+}

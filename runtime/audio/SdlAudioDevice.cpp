@@ -1,0 +1,76 @@
+// The SDL2 audio output behind CAudioDevice.
+#include "AudioOut.h"
+
+#include "Music.h"
+
+#include <SDL.h>
+
+namespace {
+
+// Frames per request: 1024 at 48 kHz is 21.3 ms, short enough that sound and picture meet
+// within about a frame, long enough that a busy machine does not let the device run dry.
+constexpr int kRequestFrames = 1024;
+
+class CSdlAudioDevice : public CAudioDevice {
+public:
+    ~CSdlAudioDevice() override { Close(); }
+
+    bool Open(FFill fill, int& bufferFrames, std::string& error) override {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        m_initialised = true;
+        m_fill = std::move(fill);
+        SDL_AudioSpec want = {};
+        want.freq = CMusic::kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = CMusic::kChannels;
+        want.samples = kRequestFrames;
+        want.callback = &CSdlAudioDevice::OnRequest;
+        want.userdata = this;
+        SDL_AudioSpec have = {};
+        // No changes allowed: SDL converts whatever the hardware wants from 48 kHz stereo.
+        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (m_device == 0) {
+            error = SDL_GetError();
+            Close();
+            return false;
+        }
+        bufferFrames = have.samples;
+        return true;
+    }
+
+    void SetPaused(bool paused) override {
+        if (m_device != 0) {
+            SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
+        }
+    }
+
+    void Close() override {
+        if (m_device != 0) {
+            SDL_CloseAudioDevice(m_device);
+            m_device = 0;
+        }
+        if (m_initialised) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_initialised = false;
+        }
+    }
+
+private:
+    static void OnRequest(void* self, Uint8* stream, int bytes) {
+        const int frames = bytes / static_cast<int>(CMusic::kChannels * sizeof(int16_t));
+        static_cast<CSdlAudioDevice*>(self)->m_fill(reinterpret_cast<int16_t*>(stream), frames);
+    }
+
+    FFill m_fill;
+    SDL_AudioDeviceID m_device = 0;
+    bool m_initialised = false;
+};
+
+} // namespace
+
+std::unique_ptr<CAudioDevice> CreateSdlAudioDevice() {
+    return std::make_unique<CSdlAudioDevice>();
+}
