@@ -1,5 +1,7 @@
 #include "EffectProbe.h"
 
+#include "HostEffectParams.h"
+
 #include <cstdio>
 
 CProbeEffect::CProbeEffect(CEffect* inner, int index, IFrameProbe* probe)
@@ -49,7 +51,8 @@ int CProbeEffect::RenderFrameEx(long time, long frame) {
 bool LoadShow(const std::string& dir, const std::string& file,
               const std::vector<std::string>& names, STimeline& timeline) {
     std::vector<SDiagnostic> diagnostics;
-    const bool ok = LoadTimeline(dir + "/" + file, file, names, timeline, diagnostics);
+    const bool ok =
+        LoadTimeline(dir + "/" + file, file, names, HostEffectParams(), timeline, diagnostics);
     for (const SDiagnostic& d : diagnostics) {
         if (!d.warning) {
             std::fprintf(stderr, "%s\n", d.Format().c_str());

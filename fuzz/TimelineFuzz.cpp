@@ -59,6 +59,9 @@ void Play(CTimelinePlayer& player, const STimeline& timeline, int from) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> names = {"CLEAR", "VIEWPORT", "FADE", "MENGER", "LIFE2D"};
+    const std::vector<STimelineParam> params = {{"CLEAR", "CLEARCOLOR", ETimelineParamType::Int},
+                                                {"FADE", "SPEED", ETimelineParamType::Float},
+                                                {"LIFE2D", "SPEED", ETimelineParamType::Int}};
     std::string text(reinterpret_cast<const char*>(data), size);
     STimeline timeline;
     std::vector<SDiagnostic> diagnostics;
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
-    LintTimeline(timeline, diagnostics);
+    LintTimeline(timeline, params, diagnostics);
 
     std::vector<CPairingEffect> effects(names.size());
     CTimelinePlayer player(timeline, [&](const std::string& name) -> CEffect* {

@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "Display.h"
+#include "HostEffectParams.h"
 #include "FrameCheck.h"
 #include "Font.h"
 #include "FrameBuffer.h"
@@ -316,7 +317,8 @@ bool CShow::LoadScript() {
     }
     const std::string& file = m_state.variables.scriptFile;
     std::vector<SDiagnostic> diagnostics;
-    const bool ok = LoadTimeline(m_dataDir + "/" + file, file, names, m_timeline, diagnostics);
+    const bool ok = LoadTimeline(m_dataDir + "/" + file, file, names, HostEffectParams(),
+                                 m_timeline, diagnostics);
     for (const SDiagnostic& d : diagnostics) {
         // Warnings are for --check; a playing show only stops on errors.
         if (!d.warning || m_options.check) {

@@ -1,7 +1,6 @@
-#include "Timeline.h"
-
-#include "DemoGL.h"
-#include "EffectParams.h"
+// The parser: script text to events, one error per bad line, every bad line listed.
+#include "TimelineScript.h"
+#include "TimelineText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +15,9 @@
 #include <system_error>
 
 namespace {
+
+using timeline_text::MakeDiagnostic;
+using timeline_text::Quote;
 
 enum class ENumber { Ok, Malformed, OutOfRange };
 
@@ -159,27 +161,6 @@ EFloat ParseFloat(const std::string& text, float& value) {
     return EFloat::Ok;
 }
 
-// Quotes script text for a message: control and non-ASCII bytes escaped (a garbled script
-// must not write raw bytes to the terminal), long text cut.
-std::string Quote(const std::string& text) {
-    const size_t maxShown = 60;
-    std::string quoted = "\"";
-    for (size_t i = 0; i < text.size() && i < maxShown; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            quoted += escaped;
-        } else {
-            quoted += static_cast<char>(c);
-        }
-    }
-    if (text.size() > maxShown) {
-        quoted += "...";
-    }
-    return quoted + "\"";
-}
-
 std::string Join(const std::vector<std::string>& words, size_t begin, size_t end) {
     std::string joined;
     for (size_t i = begin; i < end && i < words.size(); ++i) {
@@ -195,14 +176,6 @@ std::string Lower(std::string text) {
         }
     }
     return text;
-}
-
-const char* TypeName(ETimelineEventType type) {
-    return type == ETimelineEventType::Int ? "int" : "float";
-}
-
-const char* TypeName(EParamType type) {
-    return type == EParamType::Int ? "int" : "float";
 }
 
 // Parses one line's fields into `event`. Returns an empty string, or the error message.
@@ -299,16 +272,6 @@ std::string ParseEvent(const std::vector<std::string>& fields,
     default:
         return "";
     }
-}
-
-SDiagnostic MakeDiagnostic(const std::string& file, int line, bool warning,
-                           const std::string& message) {
-    SDiagnostic diagnostic;
-    diagnostic.file = file;
-    diagnostic.line = line;
-    diagnostic.warning = warning;
-    diagnostic.message = message;
-    return diagnostic;
 }
 
 } // namespace
@@ -434,288 +397,4 @@ bool ParseTimeline(const std::string& text, const std::string& file,
         timeline.events.push_back(event);
     }
     return ok;
-}
-
-void LintTimeline(const STimeline& timeline, std::vector<SDiagnostic>& warnings) {
-    auto warn = [&](int line, const std::string& message) {
-        warnings.push_back(MakeDiagnostic(timeline.file, line, true, message));
-    };
-    if (timeline.events.empty()) {
-        warn(0, "the script has no events: the show ends at once");
-        return;
-    }
-
-    struct SState {
-        bool running = false;
-        int layer = 0;
-        int line = 0; // of the start that runs it, or of the stop that ended it
-    };
-    std::map<std::string, SState> effects;
-    int endLine = 0;
-    for (const STimelineEvent& event : timeline.events) {
-        if (endLine != 0) {
-            warn(event.line,
-                 "after the end of the show (line " + std::to_string(endLine) + "): never played");
-            continue;
-        }
-        SState& state = effects[event.effect];
-        switch (event.type) {
-        case ETimelineEventType::Start:
-            if (state.running && state.layer != event.layer) {
-                warn(event.line, event.effect + " is already running on layer " +
-                                     std::to_string(state.layer) + " (line " +
-                                     std::to_string(state.line) +
-                                     "): this start moves it to layer " +
-                                     std::to_string(event.layer) + " and restarts it");
-            }
-            state = {true, event.layer, event.line};
-            break;
-        case ETimelineEventType::Stop:
-            if (!state.running) {
-                warn(event.line,
-                     "stop " + event.effect + " does nothing: " + event.effect +
-                         (state.line == 0 ? " was never started"
-                                          : " was stopped on line " + std::to_string(state.line)));
-            }
-            state = {false, 0, event.line};
-            break;
-        case ETimelineEventType::Int:
-        case ETimelineEventType::Float: {
-            std::vector<std::string> names;
-            const SEffectParam* match = nullptr;
-            for (int i = 0; i < g_effectParamCount; ++i) {
-                if (event.effect == g_effectParams[i].effect) {
-                    names.push_back(g_effectParams[i].name);
-                    if (event.param == g_effectParams[i].name && match == nullptr) {
-                        match = &g_effectParams[i];
-                    }
-                }
-            }
-            const char* sent = TypeName(event.type);
-            if (names.empty()) {
-                warn(event.line,
-                     event.effect + " takes no parameters: " + Quote(event.param) + " is ignored");
-            } else if (match == nullptr) {
-                std::string list;
-                for (const std::string& name : names) {
-                    list += (list.empty() ? "" : ", ") + name;
-                }
-                warn(event.line, event.effect + " takes no parameter " + Quote(event.param) +
-                                     ", it is ignored (" + event.effect + " takes " + list + ")");
-            } else if ((match->type == EParamType::Int) !=
-                       (event.type == ETimelineEventType::Int)) {
-                warn(event.line, event.effect + " takes " + event.param + " as " +
-                                     (match->type == EParamType::Int ? "an " : "a ") +
-                                     TypeName(match->type) + ": sent as " +
-                                     (event.type == ETimelineEventType::Int ? "an " : "a ") + sent +
-                                     " it is ignored");
-            }
-            break;
-        }
-        case ETimelineEventType::End:
-            endLine = event.line;
-            break;
-        }
-    }
-    if (endLine == 0) {
-        const STimelineEvent& last = timeline.events.back();
-        warn(last.line, "no end event: the show ends here, at " + FormatTimelineTime(last.time) +
-                            ", the time of the last event");
-    }
-}
-
-bool LoadTimeline(const std::string& path, const std::string& displayName,
-                  const std::vector<std::string>& effectNames, STimeline& timeline,
-                  std::vector<SDiagnostic>& diagnostics) {
-    timeline.file = displayName;
-    timeline.events.clear();
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) {
-        diagnostics.push_back(
-            MakeDiagnostic(path, 0, false, std::string("cannot open: ") + std::strerror(errno)));
-        return false;
-    }
-    std::string text;
-    char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
-        text.append(buffer, count);
-    }
-    int readError = std::ferror(stream) ? errno : 0;
-    std::fclose(stream);
-    if (readError != 0) {
-        diagnostics.push_back(MakeDiagnostic(
-            path, 0, false, std::string("cannot read: ") + std::strerror(readError)));
-        return false;
-    }
-
-    std::vector<SDiagnostic> found;
-    bool ok = ParseTimeline(text, displayName, effectNames, timeline, found);
-    if (ok) {
-        LintTimeline(timeline, found);
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const SDiagnostic& a, const SDiagnostic& b) { return a.line < b.line; });
-    diagnostics.insert(diagnostics.end(), found.begin(), found.end());
-    return ok;
-}
-
-CTimelinePlayer::CTimelinePlayer(const STimeline& timeline,
-                                 std::function<CEffect*(const std::string&)> lookup)
-    : m_timeline(timeline) {
-    m_playable = m_timeline.events.size();
-    for (size_t i = 0; i < m_timeline.events.size(); ++i) {
-        const STimelineEvent& event = m_timeline.events[i];
-        if (event.type == ETimelineEventType::End) {
-            m_playable = std::min(m_playable, i);
-            m_eventEffect.push_back(-1);
-            continue;
-        }
-        auto found = std::find(m_names.begin(), m_names.end(), event.effect);
-        if (found == m_names.end()) {
-            m_names.push_back(event.effect);
-            m_effects.push_back(lookup ? lookup(event.effect) : nullptr);
-            found = m_names.end() - 1;
-        }
-        m_eventEffect.push_back(static_cast<int>(found - m_names.begin()));
-    }
-}
-
-void CTimelinePlayer::Seek(int time) {
-    StopAll();
-    m_nextOrder = 0;
-    m_ended = false;
-    size_t last = 0;
-    while (last < m_playable && m_timeline.events[last].time <= time) {
-        ++last;
-    }
-    bool past = time >= m_timeline.EndTime();
-    // The start that has an effect running at `time`: later starts and stops supersede it.
-    std::vector<int> runningFrom(m_effects.size(), -1);
-    for (size_t i = 0; i < last; ++i) {
-        const STimelineEvent& event = m_timeline.events[i];
-        if (event.type == ETimelineEventType::Start) {
-            runningFrom[m_eventEffect[i]] = static_cast<int>(i);
-        } else if (event.type == ETimelineEventType::Stop) {
-            runningFrom[m_eventEffect[i]] = -1;
-        }
-    }
-    for (size_t i = 0; i < last; ++i) {
-        const STimelineEvent& event = m_timeline.events[i];
-        int effect = m_eventEffect[i];
-        if (event.type == ETimelineEventType::Start) {
-            if (!past && runningFrom[effect] == static_cast<int>(i)) {
-                StartEffect(effect, event.layer);
-            }
-        } else if (event.type != ETimelineEventType::Stop) {
-            Deliver(event, effect);
-        }
-    }
-    m_next = last;
-    m_ended = past;
-}
-
-void CTimelinePlayer::Advance(int time) {
-    if (m_ended) {
-        return;
-    }
-    while (m_next < m_playable && m_timeline.events[m_next].time <= time) {
-        ApplyEvent(static_cast<int>(m_next++));
-    }
-    if (time >= m_timeline.EndTime()) {
-        StopAll();
-        m_ended = true;
-    }
-}
-
-void CTimelinePlayer::Render(int time) {
-    for (const SRunning& running : m_running) {
-        if (CEffect* effect = m_effects[running.effect]) {
-            effect->RenderFrame(time);
-        }
-    }
-}
-
-void CTimelinePlayer::StopAll() {
-    std::vector<SRunning> running;
-    running.swap(m_running);
-    for (const SRunning& entry : running) {
-        if (CEffect* effect = m_effects[entry.effect]) {
-            effect->End();
-        }
-    }
-}
-
-bool CTimelinePlayer::Finished(int time) const {
-    return m_ended || time >= m_timeline.EndTime();
-}
-
-std::vector<std::string> CTimelinePlayer::RunningEffects() const {
-    std::vector<std::string> names;
-    for (const SRunning& running : m_running) {
-        names.push_back(m_names[running.effect]);
-    }
-    return names;
-}
-
-void CTimelinePlayer::ApplyEvent(int index) {
-    const STimelineEvent& event = m_timeline.events[index];
-    int effect = m_eventEffect[index];
-    switch (event.type) {
-    case ETimelineEventType::Start:
-        StartEffect(effect, event.layer);
-        break;
-    case ETimelineEventType::Stop:
-        StopEffect(effect);
-        break;
-    case ETimelineEventType::Int:
-    case ETimelineEventType::Float:
-        Deliver(event, effect);
-        break;
-    case ETimelineEventType::End:
-        break;
-    }
-}
-
-void CTimelinePlayer::StartEffect(int effect, int layer) {
-    StopEffect(effect);
-    if (m_effects[effect] == nullptr) {
-        return;
-    }
-    m_effects[effect]->Prepare();
-    SRunning entry{effect, layer, m_nextOrder++};
-    auto place =
-        std::upper_bound(m_running.begin(), m_running.end(), entry,
-                         [](const SRunning& a, const SRunning& b) { return a.layer < b.layer; });
-    m_running.insert(place, entry);
-}
-
-void CTimelinePlayer::StopEffect(int effect) {
-    int index = RunningIndex(effect);
-    if (index < 0) {
-        return;
-    }
-    m_running.erase(m_running.begin() + index);
-    m_effects[effect]->End();
-}
-
-void CTimelinePlayer::Deliver(const STimelineEvent& event, int effect) {
-    CEffect* target = m_effects[effect];
-    if (target == nullptr) {
-        return;
-    }
-    if (event.type == ETimelineEventType::Int) {
-        target->ReceiveInt(event.param.c_str(), event.intValue, event.time);
-    } else {
-        target->ReceiveFloat(event.param.c_str(), event.floatValue, event.time);
-    }
-}
-
-int CTimelinePlayer::RunningIndex(int effect) const {
-    for (size_t i = 0; i < m_running.size(); ++i) {
-        if (m_running[i].effect == effect) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
 }

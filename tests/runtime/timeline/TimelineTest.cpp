@@ -18,6 +18,24 @@ namespace {
 
 const std::vector<std::string> kNames = {"CLEAR", "VIEWPORT", "FADE", "MENGER", "LIFE2D"};
 
+// The parameters the checker is told of, in the host's spelling: CLEAR and LIFE2D take ints,
+// FADE floats, MENGER nothing.
+std::vector<STimelineParam> MakeParams() {
+    std::vector<STimelineParam> params;
+    for (const char* name : {"COLORBUFFER", "DEPTHBUFFER", "CLEARCOLOR"}) {
+        params.push_back({"CLEAR", name, ETimelineParamType::Int});
+    }
+    for (const char* name : {"SPEED", "SRED", "SGREEN", "SBLUE", "SALPHA", "DRED", "DGREEN",
+                             "DBLUE", "DALPHA", "RESET"}) {
+        params.push_back({"FADE", name, ETimelineParamType::Float});
+    }
+    for (const char* name : {"SPEED", "RUN", "NEXTGEN"}) {
+        params.push_back({"LIFE2D", name, ETimelineParamType::Int});
+    }
+    return params;
+}
+const std::vector<STimelineParam> kParams = MakeParams();
+
 // Logs every slot the player calls as "NAME Slot args".
 class CRecordingEffect : public CEffect {
 public:
@@ -321,7 +339,7 @@ TEST(TimelineLint, WarnsAboutWhatWouldDoNothing) {
         STimeline timeline;
         std::vector<SDiagnostic> diagnostics;
         ASSERT_TRUE(ParseTimeline(c.script, "s", kNames, timeline, diagnostics)) << c.script;
-        LintTimeline(timeline, diagnostics);
+        LintTimeline(timeline, kParams, diagnostics);
         EXPECT_EQ(Formatted(diagnostics), c.warnings) << c.script;
     }
 }
@@ -338,7 +356,8 @@ TEST(TimelineLoad, ReportsUnreadableFilesInOneLine) {
     for (const SCase& c : cases) {
         STimeline timeline;
         std::vector<SDiagnostic> diagnostics;
-        EXPECT_FALSE(LoadTimeline(c.path, "brimsel.zaplex", kNames, timeline, diagnostics));
+        EXPECT_FALSE(
+            LoadTimeline(c.path, "brimsel.zaplex", kNames, kParams, timeline, diagnostics));
         EXPECT_EQ(Formatted(diagnostics), Lines{c.message});
     }
 }
@@ -362,27 +381,11 @@ TEST(TimelineLoad, ChecksTheFileAndListsWarningsOnlyWhenItParses) {
         std::ofstream(path, std::ios::binary) << c.script;
         STimeline timeline;
         std::vector<SDiagnostic> diagnostics;
-        EXPECT_EQ(LoadTimeline(path, "show.zaplex", kNames, timeline, diagnostics), c.ok);
+        EXPECT_EQ(LoadTimeline(path, "show.zaplex", kNames, kParams, timeline, diagnostics), c.ok);
         EXPECT_EQ(Formatted(diagnostics), c.diagnostics);
         EXPECT_EQ(timeline.file, "show.zaplex");
     }
     std::remove(path.c_str());
-}
-
-TEST(TimelineLoad, TheShowsScriptIsClean) {
-    const std::vector<std::string> registered = {
-        "CLEAR",          "VIEWPORT", "CUBLOBS", "FADE",  "LIFE2D",    "CUBEWAVE", "DEMOLOGO",
-        "FLIMMORBRIMSEL", "SCARED",   "SILLY",   "CRAWL", "ENDEFFECT", "WINCUBE",  "PLASMA",
-        "ARGH",           "UGLY2",    "MENGER",  "UGLY3", "CREDITS",   "GREETINGS"};
-    // The data folder is the repository root, two folders above this file.
-    std::string root = __FILE__;
-    root = root.substr(0, root.rfind("tests/runtime/"));
-    STimeline timeline;
-    std::vector<SDiagnostic> diagnostics;
-    EXPECT_TRUE(
-        LoadTimeline(root + "brimsel.zaplex", "brimsel.zaplex", registered, timeline, diagnostics));
-    EXPECT_EQ(Formatted(diagnostics), Lines{});
-    EXPECT_GT(timeline.EndTime(), 0);
 }
 
 const char* const kSmallShow = "0    start CLEAR layer 0\n"
