@@ -1,11 +1,16 @@
 #include "VideoExport.h"
 
 #include "FrameBuffer.h"
+#include "audio/Music.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -33,6 +38,55 @@ std::string PartialPath(const std::string& file) {
     const std::string dir = slash == std::string::npos ? "" : file.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
     return dir + ".partial-" + name;
+}
+
+// The file descriptor ffmpeg reads the soundtrack from ("pipe:3").
+const int kSoundFd = 3;
+// Music frames written to ffmpeg at a time: 100 ms.
+const int kSoundChunkFrames = 4800;
+
+// Opus where the container is WebM or Matroska, AAC (MP4, MOV) otherwise.
+bool WantsOpus(const std::string& file) {
+    const size_t dot = file.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : file.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "webm" || extension == "mkv";
+}
+
+// Writes all of `size` bytes; false when the reader has gone.
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A close-on-exec pipe for the soundtrack whose reading end is not the descriptor it is to
+// become in ffmpeg: a descriptor duplicated onto itself would keep its close-on-exec flag.
+bool OpenSoundPipe(int fds[2]) {
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (fds[0] == kSoundFd) {
+        const int moved = ::fcntl(fds[0], F_DUPFD_CLOEXEC, kSoundFd + 1);
+        ::close(fds[0]);
+        fds[0] = moved;
+        if (moved < 0) {
+            ::close(fds[1]);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The last line ffmpeg wrote to its error output; empty if it wrote nothing.
@@ -74,6 +128,12 @@ struct CVideoExport::SImpl {
     bool pending = false; // buffers[(frames - 1) % 2] holds a frame not yet queued
 
     std::thread writer;
+    // The soundtrack goes to ffmpeg on its own pipe, from its own thread, so that neither
+    // stream waits for the other whichever ffmpeg reads first.
+    SVideoSound sound;
+    int soundPipe = -1;
+    std::thread soundWriter;
+    std::atomic<bool> soundFailed{false};
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<uint8_t>> queue;
@@ -108,6 +168,28 @@ struct CVideoExport::SImpl {
             writeFailed = writeFailed || failed;
             spare.push_back(std::move(frame));
         }
+    }
+
+    // Writes the music frames the video lasts, then closes the pipe: ffmpeg finishes only when
+    // both of its inputs have ended.
+    void SoundLoop(int fps) {
+        const int64_t total = static_cast<int64_t>(
+            std::llround(static_cast<double>(sound.frames) * CMusic::kRate / fps));
+        std::vector<int16_t> chunk(static_cast<size_t>(kSoundChunkFrames) * CMusic::kChannels);
+        for (int64_t done = 0; done < total;) {
+            const int n = static_cast<int>(std::min<int64_t>(kSoundChunkFrames, total - done));
+            const int64_t from = sound.fromFrame + done;
+            sound.music->WaitRendered(from + n);
+            sound.music->Read(from, n, chunk.data());
+            if (!WriteAll(soundPipe, chunk.data(),
+                          static_cast<size_t>(n) * CMusic::kChannels * sizeof(int16_t))) {
+                soundFailed = true;
+                break;
+            }
+            done += n;
+        }
+        ::close(soundPipe);
+        soundPipe = -1;
     }
 
     bool Queue(std::vector<uint8_t>&& frame) {
@@ -163,6 +245,9 @@ struct CVideoExport::SImpl {
         if (pipe >= 0) {
             ::close(pipe);
             pipe = -1;
+        }
+        if (soundWriter.joinable()) {
+            soundWriter.join();
         }
         int raw = -1;
         if (child > 0) {
@@ -238,8 +323,8 @@ CVideoExport::~CVideoExport() {
     }
 }
 
-bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
-                        std::string& error) {
+bool CVideoExport::Open(const std::string& file, int width, int height, int fps, std::string& error,
+                        const SVideoSound& sound) {
     SImpl& s = *m_impl;
     if (width % 2 != 0 || height % 2 != 0) {
         error = "cannot export video: H.264 in yuv420p needs an even width and height, not " +
@@ -266,24 +351,52 @@ bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
         s.Discard();
         return false;
     }
+    const bool withSound = sound.music != nullptr && sound.frames > 0;
+    int soundFds[2] = {-1, -1};
+    if (withSound && !OpenSoundPipe(soundFds)) {
+        error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        s.Discard();
+        return false;
+    }
 
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string rate = std::to_string(fps);
-    // GL reads rows bottom first; vflip turns the picture upright.
-    const char* const args[] = {"ffmpeg",     "-hide_banner", "-loglevel",
-                                "error",      "-nostdin",     "-y",
-                                "-f",         "rawvideo",     "-pixel_format",
-                                "rgba",       "-video_size",  size.c_str(),
-                                "-framerate", rate.c_str(),   "-i",
-                                "pipe:0",     "-vf",          "vflip",
-                                "-c:v",       "libx264",      "-preset",
-                                "veryfast",   "-crf",         "18",
-                                "-pix_fmt",   "yuv420p",      s.partial.c_str(),
-                                nullptr};
+    // GL reads rows bottom first; vflip turns the picture upright. The output is named with
+    // ffmpeg's "file:" prefix, so that no file name reads as an option or a protocol.
+    std::vector<std::string> args = {"ffmpeg",        "-hide_banner", "-loglevel",   "error",
+                                     "-nostdin",      "-y",           "-f",          "rawvideo",
+                                     "-pixel_format", "rgba",         "-video_size", size,
+                                     "-framerate",    rate,           "-i",          "pipe:0"};
+    if (withSound) {
+        args.insert(args.end(),
+                    {"-f", "s16le", "-ar", std::to_string(CMusic::kRate), "-ac",
+                     std::to_string(CMusic::kChannels), "-i", "pipe:" + std::to_string(kSoundFd),
+                     "-map", "0:v:0", "-map", "1:a:0"});
+    }
+    args.insert(args.end(), {"-vf", "vflip", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+                             "-pix_fmt", "yuv420p"});
+    if (withSound) {
+        if (WantsOpus(file)) {
+            args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
+        } else {
+            args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
+        }
+    }
+    args.push_back("file:" + s.partial);
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fileno(s.log), STDERR_FILENO);
+    if (withSound) {
+        posix_spawn_file_actions_adddup2(&actions, soundFds[0], kSoundFd);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // ffmpeg takes signals the ordinary way, whatever this process holds back or ignores:
@@ -299,14 +412,20 @@ bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     s.IgnoreBrokenPipes();
-    const int spawned = posix_spawnp(&s.child, "ffmpeg", &actions, &attributes,
-                                     const_cast<char* const*>(args), environ);
+    const int spawned =
+        posix_spawnp(&s.child, "ffmpeg", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(fds[0]);
+    if (withSound) {
+        ::close(soundFds[0]);
+    }
     if (spawned != 0) {
         s.child = -1;
         ::close(fds[1]);
+        if (withSound) {
+            ::close(soundFds[1]);
+        }
         s.RestoreSignals();
         s.Discard();
         error = spawned == ENOENT
@@ -324,6 +443,11 @@ bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     s.writer = std::thread([&s] { s.WriterLoop(); });
+    if (withSound) {
+        s.sound = sound;
+        s.soundPipe = soundFds[1];
+        s.soundWriter = std::thread([&s, fps] { s.SoundLoop(fps); });
+    }
     return true;
 }
 
@@ -373,7 +497,7 @@ bool CVideoExport::Finish(std::string& error) {
         return false;
     }
     const int raw = s.Close();
-    if (!queued || s.writeFailed || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
+    if (!queued || s.writeFailed || s.soundFailed || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
         error = s.Fail(raw);
         return false;
     }

@@ -1,23 +1,36 @@
 // Encodes the drawing area, frame by frame, into a video file through an ffmpeg process
-// (H.264, yuv420p). Reading back a frame overlaps with drawing the next one, and the pipe to
-// ffmpeg is fed by a writer thread, so export runs near the speed of headless drawing.
-// The file appears under its name only when ffmpeg has finished it: until then ffmpeg writes a
-// hidden ".partial-" file beside it, which every failure removes.
+// (H.264, yuv420p), with the soundtrack beside it if one is given (AAC 192 kb/s, or Opus
+// 160 kb/s in a .webm or .mkv file; 48 kHz stereo either way). Reading back a frame overlaps with
+// drawing the next one, and the pipe to ffmpeg is fed by a writer thread, so export runs near the
+// speed of headless drawing. The file appears under its name only when ffmpeg has finished it:
+// until then ffmpeg writes a hidden ".partial-" file beside it, which every failure removes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class CFrameBuffer;
+class CMusic;
+
+// The soundtrack of an export: music frames (48 kHz) from `fromFrame` on, as many as the
+// video's `frames` frames last.
+struct SVideoSound {
+    CMusic* music = nullptr;
+    int64_t fromFrame = 0;
+    int frames = 0;
+};
 
 class CVideoExport {
 public:
     CVideoExport();
     ~CVideoExport(); // aborts an export that was not finished
 
-    // Context current. Starts ffmpeg writing `file` at `fps` frames a second. False with one
-    // line of reason (ffmpeg missing, a folder that cannot be written, an odd size).
-    bool Open(const std::string& file, int width, int height, int fps, std::string& error);
+    // Context current. Starts ffmpeg writing `file` at `fps` frames a second, with `sound`
+    // when it names music. False with one line of reason (ffmpeg missing, a folder that cannot
+    // be written, an odd size).
+    bool Open(const std::string& file, int width, int height, int fps, std::string& error,
+              const SVideoSound& sound = SVideoSound());
     // Context current: queues the area's current picture as the next frame. False with one
     // line of reason when ffmpeg has stopped; the export is then over and its file removed.
     bool AddFrame(const CFrameBuffer& area, std::string& error);

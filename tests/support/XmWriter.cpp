@@ -101,8 +101,13 @@ std::vector<uint8_t> WriteXm(const SXmSong& song) {
     PutText(out, "square", 22);
     // Sample data, stored as differences from the sample before.
     int previous = 0;
+    uint32_t state = 1;
     for (int i = 0; i < song.cycleSamples; ++i) {
-        const int value = i < song.cycleSamples / 2 ? song.amplitude : -song.amplitude;
+        state = state * 1103515245u + 12345u;
+        const int level =
+            static_cast<int>((state >> 16) % (2 * song.amplitude + 1)) - song.amplitude;
+        const int value =
+            song.noise ? level : (i < song.cycleSamples / 2 ? song.amplitude : -song.amplitude);
         Put8(out, (value - previous) & 0xFF);
         previous = value;
     }

@@ -20,6 +20,7 @@ struct SXmSong {
     std::vector<int> order;                                  // patterns in play order
     int cycleSamples = 32; // length of the instrument's one wave cycle, 8-bit samples
     int amplitude = 100;   // of the square wave, 1..127
+    bool noise = false;    // the cycle holds noise instead: a sound that no codec squeezes
 };
 
 // The module file's bytes.
