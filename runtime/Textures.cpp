@@ -596,6 +596,41 @@ int CTextureStore::UploadedCount() const {
     return count;
 }
 
+std::vector<std::string> CTextureStore::LoadedFiles() const {
+    std::vector<std::string> files;
+    for (const auto& entry : m_impl->loads) {
+        if (std::find(files.begin(), files.end(), entry.second.path) == files.end()) {
+            files.push_back(entry.second.path);
+        }
+    }
+    return files;
+}
+
+bool CTextureStore::Reload(const std::string& path, std::string& error) {
+    std::shared_ptr<const SPicture> picture;
+    std::string reason;
+    if (!DecodeFile(path, picture, reason)) {
+        error = path + ": " + reason;
+        return false;
+    }
+    m_impl->decoded[path] = picture;
+    for (auto& entry : m_impl->loads) {
+        SImpl::SLoad& load = entry.second;
+        if (load.path != path) {
+            continue;
+        }
+        load.picture = picture;
+        if (load.uploaded) {
+            UnUpload(entry.first);
+            if (Upload(entry.first) != 0) {
+                error = LastError();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 uint32_t CTextureStore::ReserveName() {
     return m_impl->nextReserved--;
 }

@@ -61,6 +61,13 @@ public:
     int UnUpload(uint32_t handle);
     // Number of handles currently uploaded (for the leak check at the end of a run).
     int UploadedCount() const;
+    // The files that loads have read, as resolved paths, each once, in the order first loaded.
+    std::vector<std::string> LoadedFiles() const;
+    // Context current. Reads the picture at `path` (a resolved path) again and gives it to
+    // every load of that file; each one that is uploaded is uploaded anew under its own name.
+    // A file that cannot be read or decoded returns false with "FILE: reason" and every load
+    // keeps the picture it had.
+    bool Reload(const std::string& path, std::string& error);
     // A fresh GL texture name that no load handle will ever take, for the runtime's own
     // textures (loading screen, font).
     uint32_t ReserveName();
