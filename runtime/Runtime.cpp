@@ -14,7 +14,9 @@ SRuntimeState& Runtime() {
 
 namespace {
 
-void Warn(const std::string& line) { Runtime().console.AddLine("brimsel: " + line, false); }
+void Warn(const std::string& line) {
+    Runtime().console.AddLine("brimsel: " + line, false);
+}
 
 void WrongType(int id, const char* given) {
     Warn("variable " + std::to_string(id) + " does not take " + given + "; ignored");
@@ -53,9 +55,9 @@ void DEMOGL_SetVariable(int id, const char* value) {
 
 void DEMOGL_SetVariable(int id, bool value) {
     SRuntimeVariables& v = Runtime().variables;
-    bool* const flags[] = {&v.echoConsole, nullptr,     nullptr,       nullptr,
-                           nullptr,        &v.loop,     &v.showLoadingBar, &v.escapeQuits,
-                           &v.showStats,   &v.letterbox, &v.glCheck,   &v.frameSummary};
+    bool* const flags[] = {&v.echoConsole, nullptr,      nullptr,           nullptr,
+                           nullptr,        &v.loop,      &v.showLoadingBar, &v.escapeQuits,
+                           &v.showStats,   &v.letterbox, &v.glCheck,        &v.frameSummary};
     if (id < 1 || id > 12 || flags[id - 1] == nullptr) {
         WrongType(id, "a flag");
         return;
@@ -115,8 +117,9 @@ void DEMOGL_LoadingPBSetAppearance(bool blend, bool drawBackground, unsigned int
 
 int DEMOGL_AppRun(const SInstance* instance, const SStartupDat* startup, const char* title,
                   bool showLoadingScreen, unsigned char iconId, unsigned char bitmapId, int runs) {
-    const SShowRequest request{instance, startup, title != nullptr ? title : "",
-                               showLoadingScreen, iconId, bitmapId, runs};
+    const SShowRequest request{
+        instance, startup, title != nullptr ? title : "", showLoadingScreen, iconId,
+        bitmapId, runs};
     return RunShow(Runtime(), request);
 }
 
@@ -156,13 +159,14 @@ uint32_t DEMOGL_TextureLoad(const char* file, int mipLevels, int border, int wra
     args.rotate = rotate;
     args.flip = flip;
     args.format = format;
-    const uint32_t handle = state.textures.Load(file != nullptr ? file : "", args);
-    if (handle == 0) {
-        state.console.AddLine("brimsel: cannot load " + state.textures.LastError(), false);
-    }
-    return handle;
+    // A failure is reported once, by the show, when the effect's Init gives up.
+    return state.textures.Load(file != nullptr ? file : "", args);
 }
 
-int DEMOGL_TextureUpload(uint32_t handle) { return Runtime().textures.Upload(handle); }
+int DEMOGL_TextureUpload(uint32_t handle) {
+    return Runtime().textures.Upload(handle);
+}
 
-int DEMOGL_TextureUnUpload(uint32_t handle) { return Runtime().textures.UnUpload(handle); }
+int DEMOGL_TextureUnUpload(uint32_t handle) {
+    return Runtime().textures.UnUpload(handle);
+}

@@ -11,6 +11,7 @@
 #include "FramePacer.h"
 #include "ImageFile.h"
 #include "Options.h"
+#include "PicturesToLoad.h"
 #include "Progress.h"
 #include "Resources.h"
 #include "RuntimeState.h"
@@ -255,8 +256,9 @@ int CShow::Run() {
         return kExitFailed;
     }
     m_state.textures.SetDataDir(m_dataDir);
-    // The pictures decode on other threads while the script loads and the display opens.
-    m_state.textures.Predecode("textures");
+    // The pictures the registered effects will load decode on other threads while the script
+    // loads and the display opens.
+    m_state.textures.Predecode(PicturesToLoad(m_state.effects));
     if (!LoadScript()) {
         return kExitFailed;
     }

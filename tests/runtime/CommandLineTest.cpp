@@ -201,7 +201,7 @@ TEST(CommandLine, DamagedPictureStopsBeforePlayingAndSaysWhy) {
             RunBrimsel("--headless --shots 0 --out " + data.Dir() + " --data " + data.Dir());
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.output.find(std::string("brimsel: effect CRAWL failed to initialise: "
-                                              "textures\\icrawl.jpg: ") +
+                                              "textures/icrawl.jpg: ") +
                                   c.reason),
                   std::string::npos)
             << run.output;

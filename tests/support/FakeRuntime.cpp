@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -16,6 +17,8 @@ struct SState {
     uint32_t nextHandle = 1;
     int appRunResult = 0;
     std::vector<unsigned char> startupBytes;
+    fakert::SRegistered registered;
+    std::function<void(const fakert::SRegistered&)> appRunAction;
 };
 
 SState& State() {
@@ -31,8 +34,12 @@ void Record(const char* name, const std::string& text, std::initializer_list<dou
 
 namespace fakert {
 
-void Reset() { State() = SState(); }
-const std::vector<SRuntimeCall>& Calls() { return State().calls; }
+void Reset() {
+    State() = SState();
+}
+const std::vector<SRuntimeCall>& Calls() {
+    return State().calls;
+}
 std::vector<SRuntimeCall> Find(const std::string& name) {
     std::vector<SRuntimeCall> found;
     for (const SRuntimeCall& call : State().calls) {
@@ -42,9 +49,18 @@ std::vector<SRuntimeCall> Find(const std::string& name) {
     }
     return found;
 }
-void FailLoad(const std::string& file) { State().failing.insert(file); }
-void SetAppRunResult(int result) { State().appRunResult = result; }
-const std::vector<unsigned char>& StartupBytes() { return State().startupBytes; }
+void FailLoad(const std::string& file) {
+    State().failing.insert(file);
+}
+void SetAppRunResult(int result) {
+    State().appRunResult = result;
+}
+void SetAppRunAction(std::function<void(const SRegistered&)> action) {
+    State().appRunAction = std::move(action);
+}
+const std::vector<unsigned char>& StartupBytes() {
+    return State().startupBytes;
+}
 
 } // namespace fakert
 
@@ -58,8 +74,8 @@ void DEMOGL_SetVariable(int id, bool value) {
     Record("DEMOGL_SetVariable(bool)", "", {double(id), value ? 1.0 : 0.0});
 }
 int DEMOGL_EffectRegister(CEffect* effect, const char* name) {
-    Record("DEMOGL_EffectRegister", name,
-           {double(reinterpret_cast<uintptr_t>(effect))});
+    Record("DEMOGL_EffectRegister", name, {double(reinterpret_cast<uintptr_t>(effect))});
+    State().registered.emplace_back(name, effect);
     return 0;
 }
 void DEMOGL_LoadingPBEnable(int enabled, float width, float height, float x, float y) {
@@ -80,9 +96,14 @@ int DEMOGL_AppRun(const SInstance*, const SStartupDat* startup, const char* titl
             double(iconId), double(bitmapId), double(runs)});
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(startup);
     State().startupBytes.assign(bytes, bytes + sizeof(SStartupDat));
+    if (State().appRunAction) {
+        State().appRunAction(State().registered);
+    }
     return State().appRunResult;
 }
-void DEMOGL_AppEnd() { Record("DEMOGL_AppEnd", "", {}); }
+void DEMOGL_AppEnd() {
+    Record("DEMOGL_AppEnd", "", {});
+}
 void DEMOGL_ConsoleLogLine(bool show, const char* text) {
     Record("DEMOGL_ConsoleLogLine", text, {show ? 1.0 : 0.0});
 }
@@ -101,8 +122,8 @@ uint32_t DEMOGL_TextureLoad(const char* file, int mipLevels, int border, int wra
     const uint32_t handle = fails ? 0 : State().nextHandle++;
     Record("DEMOGL_TextureLoad", file,
            {double(mipLevels), double(border), double(wrapS), double(wrapT), double(minFilter),
-            double(magFilter), compress ? 1.0 : 0.0, alphaFromLuminance ? 1.0 : 0.0,
-            double(rotate), double(flip), double(format), double(handle)});
+            double(magFilter), compress ? 1.0 : 0.0, alphaFromLuminance ? 1.0 : 0.0, double(rotate),
+            double(flip), double(format), double(handle)});
     return handle;
 }
 int DEMOGL_TextureUpload(uint32_t handle) {

@@ -1,16 +1,21 @@
-// The texture store without GL: decoding good and damaged files, handles, the shared decode,
-// alpha from brightness and the resolution of names written with backslashes.
+// The texture store without GL: decoding good and damaged files, pictures too large to decode,
+// files that are no pictures or too large to read, handles, the shared decode, alpha from
+// brightness and the resolution of names written with backslashes.
 #include "Textures.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 
@@ -33,7 +38,9 @@ SRgb Quadrants(int x, int y, int width, int height) {
     return right ? SRgb{255, 255, 255} : SRgb{0, 0, 255};
 }
 
-enum class EJpegKind { Rgb, Grey, AdobeCmyk, Progressive };
+// Progressive444 keeps the colour components at full resolution, as Progressive (2 x 2
+// subsampled, libjpeg's default) does not.
+enum class EJpegKind { Rgb, Grey, AdobeCmyk, Progressive, Progressive444 };
 
 std::vector<uint8_t> EncodeJpeg(int width, int height, EJpegKind kind) {
     jpeg_compress_struct cinfo{};
@@ -57,8 +64,14 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, EJpegKind kind) {
     }
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
-    if (kind == EJpegKind::Progressive) {
+    if (kind == EJpegKind::Progressive || kind == EJpegKind::Progressive444) {
         jpeg_simple_progression(&cinfo);
+    }
+    if (kind == EJpegKind::Progressive444) {
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            cinfo.comp_info[i].h_samp_factor = 1;
+            cinfo.comp_info[i].v_samp_factor = 1;
+        }
     }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
@@ -162,6 +175,7 @@ TEST(DecodeJpeg, GoodFilesComeOutUprightAsRgba) {
     const SCase cases[] = {
         {"baseline RGB", EJpegKind::Rgb, false},
         {"progressive", EJpegKind::Progressive, false},
+        {"progressive at full colour resolution", EJpegKind::Progressive444, false},
         {"grayscale widened to RGB", EJpegKind::Grey, true},
         {"Adobe CMYK converted to RGB", EJpegKind::AdobeCmyk, false},
     };
@@ -231,6 +245,45 @@ TEST(DecodeJpeg, AtTheSizeLimitTheHeaderIsAcceptedAndTheMissingDataRefused) {
     EXPECT_EQ(error.find("absurd"), std::string::npos) << error;
 }
 
+// A progressive picture is decoded with all its coefficients held at once: 128 bytes per 8 x 8
+// block of each component. Where that passes the decoder's memory cap the picture is refused as
+// too large, with what it needs, before any pixel memory is taken; the side limit alone decides
+// for the rest, which then fail here only because the data behind their header is a tiny
+// picture's.
+TEST(DecodeJpeg, ProgressivePicturesBeyondTheDecodersMemoryAreRefusedAsTooLarge) {
+    struct SCase {
+        const char* name;
+        EJpegKind kind;
+        int width, height;
+        const char* error; // the whole message, or nullptr: any reason but "too large"
+    };
+    const SCase cases[] = {
+        {"full colour 8192 square: 3 x 1024 x 1024 blocks", EJpegKind::Progressive444, 8192, 8192,
+         "picture too large to decode: 8192x8192 progressive needs 384 MiB, the cap is 256 MiB"},
+        {"full colour 8192 x 5600: 3 x 1024 x 700 blocks", EJpegKind::Progressive444, 8192, 5600,
+         "picture too large to decode: 8192x5600 progressive needs 263 MiB, the cap is 256 MiB"},
+        {"subsampled colour 8192 square: 1.5 x 1024 x 1024 blocks", EJpegKind::Progressive, 8192,
+         8192, nullptr},
+        {"full colour 8192 x 4096: 3 x 1024 x 512 blocks", EJpegKind::Progressive444, 8192, 4096,
+         nullptr},
+        {"baseline 8192 square: decoded row by row", EJpegKind::Rgb, 8192, 8192, nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = WithSize(EncodeJpeg(32, 16, c.kind), c.width, c.height);
+        SPicture picture;
+        std::string error;
+        EXPECT_FALSE(DecodeJpeg(bytes.data(), bytes.size(), picture, error));
+        if (c.error != nullptr) {
+            EXPECT_EQ(error, c.error);
+        } else {
+            EXPECT_EQ(error.find("too large"), std::string::npos) << error;
+            EXPECT_FALSE(error.empty());
+        }
+        EXPECT_TRUE(picture.rgba.empty());
+    }
+}
+
 TEST_F(CTextureFolder, EveryLoadGetsItsOwnHandleAndAFailedLoadTakesNone) {
     Write("textures/a.jpg", EncodeJpeg(16, 16, EJpegKind::Rgb));
     Write("textures/b.jpg", EncodeJpeg(16, 16, EJpegKind::Grey));
@@ -238,32 +291,62 @@ TEST_F(CTextureFolder, EveryLoadGetsItsOwnHandleAndAFailedLoadTakesNone) {
     EXPECT_EQ(m_store.Load("textures\\a.jpg", args), 1u);
     EXPECT_EQ(m_store.Load("textures\\a.jpg", args), 2u);
     EXPECT_EQ(m_store.Load("textures\\missing.jpg", args), 0u);
-    EXPECT_EQ(m_store.LastError().rfind("textures\\missing.jpg: cannot open", 0), 0u)
-        << m_store.LastError();
+    EXPECT_EQ(m_store.LastError(), "textures/missing.jpg: cannot open: No such file or directory");
     args.alphaFromLuminance = true;
     EXPECT_EQ(m_store.Load("textures\\b.jpg", args), 3u);
     EXPECT_EQ(m_store.Load("textures/a.jpg", args), 4u);
 }
 
-TEST_F(CTextureFolder, FailedLoadsNameTheFileAsGivenAndTheReason) {
+// A failed load names the file once, as the file system spells it, and says why. Only regular
+// files are read, and only up to 64 MiB: a FIFO without a writer or a link to an endless device
+// would otherwise stall the show or fill the memory.
+TEST_F(CTextureFolder, FailedLoadsNameTheFileOnceAsTheFileSystemDoesAndSayWhy) {
     Write("textures/text.jpg", Text("hello"));
     Write("textures/empty.jpg", {});
     Write("textures/half.jpg", Truncated(EncodeJpeg(64, 64, EJpegKind::Rgb)));
+    const fs::path textures = m_dir / "textures";
+    ASSERT_EQ(mkfifo((textures / "fifo.jpg").c_str(), 0644), 0) << std::strerror(errno);
+    fs::create_symlink("/dev/zero", textures / "zero.jpg");
+    fs::create_symlink("/dev/null", textures / "null.jpg");
+    fs::create_directory(textures / "folder.jpg");
+    // Sparse files: their size costs no disk.
+    const struct {
+        const char* name;
+        unsigned long long size;
+    } sized[] = {
+        {"huge.jpg", 2ULL << 30}, {"over.jpg", (64ULL << 20) + 1}, {"cap.jpg", 64ULL << 20}};
+    for (const auto& f : sized) {
+        Write(std::string("textures/") + f.name, {});
+        fs::resize_file(textures / f.name, f.size);
+    }
     struct SCase {
         const char* file;
-        const char* error;
+        const char* error; // the message starts with it
     };
     const SCase cases[] = {
-        {"textures\\text.jpg", "textures\\text.jpg: not a JPEG file"},
-        {"textures\\empty.jpg", "textures\\empty.jpg: empty file"},
-        {"textures\\half.jpg", "textures\\half.jpg: truncated or corrupt data"},
-        {"textures\\nowhere.jpg", "textures\\nowhere.jpg: cannot open"},
-        {"textures", "textures: cannot read"},
+        {"textures\\text.jpg", "textures/text.jpg: not a JPEG file"},
+        {"textures\\empty.jpg", "textures/empty.jpg: empty file"},
+        {"textures\\half.jpg", "textures/half.jpg: truncated or corrupt data: "},
+        {"textures\\nowhere.jpg", "textures/nowhere.jpg: cannot open: No such file or directory"},
+        {"textures\\fifo.jpg", "textures/fifo.jpg: a FIFO, not a picture file"},
+        {"textures\\zero.jpg", "textures/zero.jpg: a character device, not a picture file"},
+        {"textures\\null.jpg", "textures/null.jpg: a character device, not a picture file"},
+        {"textures\\folder.jpg", "textures/folder.jpg: a folder, not a picture file"},
+        {"textures", "textures: a folder, not a picture file"},
+        {"textures\\huge.jpg", "textures/huge.jpg: the file holds 2048 MiB, more than the 64 MiB a "
+                               "picture file may have"},
+        {"textures\\over.jpg",
+         "textures/over.jpg: the file holds 65 MiB, more than the 64 MiB a picture file may have"},
+        // At the cap the file is read: it holds zeros, no picture.
+        {"textures\\cap.jpg", "textures/cap.jpg: not a JPEG file"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(m_store.Load(c.file, STextureLoadArgs()), 0u);
-        EXPECT_EQ(m_store.LastError().rfind(c.error, 0), 0u) << m_store.LastError();
+        const std::string& error = m_store.LastError();
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        const std::string name = std::string(c.error).substr(0, std::string(c.error).find(':'));
+        EXPECT_EQ(error.find(name, 1), std::string::npos) << "named twice: " << error;
     }
 }
 

@@ -4,9 +4,11 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -14,19 +16,20 @@
 #include <system_error>
 #include <thread>
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
+// jerror.h after jpeglib.h: it names the library's message codes.
+#include <jerror.h>
 
 namespace {
 
 // Larger sides are refused before any pixel memory is taken.
 constexpr int kMaxSide = 8192;
-// libjpeg's own working memory (progressive coefficient buffers); beyond it the decode fails
-// instead of growing without bound.
-constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
 // A progressive file may legally hold many scans, but thousands only serve to stall a decoder.
 constexpr int kMaxScans = 500;
 // A compressed picture rarely expands by more than this from file to RGBA; see DecodeInto.
@@ -34,11 +37,42 @@ constexpr size_t kMaxBytesPerFileByte = 64;
 // Load handles count up from 1; names for the runtime's own textures count down from here.
 constexpr uint32_t kFirstReservedName = 0x7FFFFFFFu;
 
+constexpr long long kMiB = 1024 * 1024;
+
 struct SJpegError {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
+
+long long WholeMiB(long long bytes) {
+    return (bytes + kMiB - 1) / kMiB;
+}
+
+long long RoundUp(long long n, long long unit) {
+    return unit > 0 ? (n + unit - 1) / unit * unit : n;
+}
+
+// The memory libjpeg must set aside to hold every coefficient of the picture at once, as it does
+// for a progressive file: each component's 8 x 8 blocks, rounded up to whole sampling units, of
+// 64 two-byte coefficients. Valid once the header has been read.
+long long CoefficientBytes(const jpeg_decompress_struct& cinfo) {
+    long long total = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        total += RoundUp(c.width_in_blocks, c.h_samp_factor) *
+                 RoundUp(c.height_in_blocks, c.v_samp_factor) *
+                 static_cast<long long>(sizeof(JBLOCK));
+    }
+    return total;
+}
+
+std::string TooLargeToDecode(const jpeg_decompress_struct& cinfo) {
+    return "picture too large to decode: " + std::to_string(cinfo.image_width) + "x" +
+           std::to_string(cinfo.image_height) + " progressive needs " +
+           std::to_string(WholeMiB(CoefficientBytes(cinfo))) + " MiB, the cap is " +
+           std::to_string(kMaxDecoderBytes / kMiB) + " MiB";
+}
 
 void OnJpegError(j_common_ptr cinfo) {
     SJpegError* err = reinterpret_cast<SJpegError*>(cinfo->err);
@@ -94,12 +128,17 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, SJpegError& err, const uint8_t* d
     progress.progress_monitor = OnJpegProgress;
     int jumped = setjmp(err.jump);
     if (jumped != 0) {
-        error = jumped == 2 ? std::string("corrupt data: ") + err.message
-                            : std::string("truncated or corrupt data: ") + err.message;
+        if (jumped == 1 && err.pub.msg_code == JERR_NO_BACKING_STORE) {
+            // The decoder's memory ran out at the cap: it would have gone to a disk file.
+            error = TooLargeToDecode(cinfo);
+        } else {
+            error = jumped == 2 ? std::string("corrupt data: ") + err.message
+                                : std::string("truncated or corrupt data: ") + err.message;
+        }
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    cinfo.mem->max_memory_to_use = static_cast<long>(kMaxDecoderBytes);
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
@@ -121,6 +160,10 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, SJpegError& err, const uint8_t* d
     } else {
         error =
             "unsupported colour layout (" + std::to_string(cinfo.num_components) + " components)";
+        return false;
+    }
+    if (cinfo.progressive_mode && CoefficientBytes(cinfo) > kMaxDecoderBytes) {
+        error = TooLargeToDecode(cinfo);
         return false;
     }
     jpeg_start_decompress(&cinfo);
@@ -151,23 +194,73 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, SJpegError& err, const uint8_t* d
     return true;
 }
 
+std::string FileKind(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+struct SOpenFile {
+    int fd;
+    ~SOpenFile() { close(fd); }
+};
+
+// Reads a picture file whole. Only a regular file is read: a FIFO, a device or a folder could
+// block, never end or end in an error, and what a link points at counts, not the link. Opening
+// does not wait (O_NONBLOCK) for a FIFO's writer. The size is checked before anything is read.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        reason = "cannot open " + path;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::string("cannot open: ") + std::strerror(errno);
         return false;
     }
-    uint8_t chunk[65536];
+    const SOpenFile file{fd};
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        reason = std::string("cannot read: ") + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = FileKind(info.st_mode) + ", not a picture file";
+        return false;
+    }
+    if (info.st_size > kMaxPictureFileBytes) {
+        reason = "the file holds " + std::to_string(WholeMiB(info.st_size)) +
+                 " MiB, more than the " + std::to_string(kMaxPictureFileBytes / kMiB) +
+                 " MiB a picture file may have";
+        return false;
+    }
+    // A file that grows meanwhile is read as large as it was; one that shrinks, as it is.
+    bytes.resize(static_cast<size_t>(info.st_size));
     size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = std::string("cannot read: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
     }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        reason = "cannot read " + path;
-        return false;
-    }
+    bytes.resize(got);
     return true;
 }
 
@@ -186,9 +279,11 @@ bool DecodeFile(const std::string& path, std::shared_ptr<const SPicture>& pictur
     return true;
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
+// A load's file name as the file system spells it: backslashes become slashes.
+std::string FileSystemName(const std::string& file) {
+    std::string name = file;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
 }
 
 // Background decoders: one core is left to the thread that opens the display meanwhile, and
@@ -248,7 +343,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string
 
 struct CTextureStore::SImpl {
     struct SLoad {
-        std::string path;
+        std::string name; // as the file system spells it
         STextureLoadArgs args;
         std::shared_ptr<const SPicture> picture;
         bool uploaded = false;
@@ -358,7 +453,7 @@ struct CTextureStore::SImpl {
     std::condition_variable queued;         // a file was queued, or the decoders are to stop
     std::condition_variable finished;       // a job is done
     std::map<std::string, SDecodeJob> jobs; // by resolved path; a Load takes its job away
-    std::deque<std::string> queue;          // paths of the queued jobs, in folder order
+    std::deque<std::string> queue;          // paths of the queued jobs, in the order given
     bool stopping = false;
     std::vector<std::thread> decoders;
 };
@@ -372,12 +467,7 @@ void CTextureStore::SetDataDir(const std::string& dir) {
 }
 
 std::string CTextureStore::ResolvePath(const std::string& file) const {
-    std::string relative = file;
-    for (char& c : relative) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
+    const std::string relative = FileSystemName(file);
     if (m_impl->dataDir.empty() || (!relative.empty() && relative[0] == '/')) {
         return relative;
     }
@@ -388,27 +478,12 @@ std::string CTextureStore::ResolvePath(const std::string& file) const {
     return dir + relative;
 }
 
-void CTextureStore::Predecode(const std::string& folder) {
-    const std::string dir = ResolvePath(folder);
-    DIR* listing = opendir(dir.c_str());
-    if (listing == nullptr) {
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (EndsWith(name, ".jpg")) {
-            names.push_back(name);
-        }
-    }
-    closedir(listing);
-    std::sort(names.begin(), names.end());
-
+void CTextureStore::Predecode(const std::vector<std::string>& files) {
     SImpl& s = *m_impl;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        for (const std::string& name : names) {
-            const std::string path = ResolvePath(folder + "/" + name);
+        for (const std::string& file : files) {
+            const std::string path = ResolvePath(file);
             if (s.decoded.count(path) == 0 && s.jobs.count(path) == 0) {
                 s.jobs[path] = SImpl::SDecodeJob();
                 s.queue.push_back(path);
@@ -442,12 +517,12 @@ uint32_t CTextureStore::Load(const std::string& file, const STextureLoadArgs& ar
     std::shared_ptr<const SPicture> picture;
     std::string reason;
     if (!m_impl->Picture(path, picture, reason)) {
-        m_impl->lastError = file + ": " + reason;
+        m_impl->lastError = FileSystemName(file) + ": " + reason;
         return 0;
     }
     const uint32_t handle = m_impl->nextHandle++;
     SImpl::SLoad& load = m_impl->loads[handle];
-    load.path = path;
+    load.name = FileSystemName(file);
     load.args = args;
     load.picture = picture;
     return handle;
@@ -568,7 +643,7 @@ int CTextureStore::Upload(uint32_t handle) {
     if (failed) {
         const GLuint name = handle;
         glDeleteTextures(1, &name);
-        m_impl->lastError = load.path + ": the GL texture could not be created";
+        m_impl->lastError = load.name + ": the GL texture could not be created";
         return 1;
     }
     load.uploaded = true;

@@ -16,8 +16,8 @@ struct SPicture {
 };
 
 // Decodes a JPEG from memory. On failure returns false and sets `error` to a short reason
-// ("not a JPEG file", "truncated or corrupt data", "absurd dimensions 70000x3"). Never ends
-// the process, whatever the bytes.
+// ("not a JPEG file", "truncated or corrupt data", "absurd dimensions 70000x3", "picture too
+// large to decode: ..."). Never ends the process, whatever the bytes.
 bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string& error);
 
 struct STextureLoadArgs {
@@ -34,6 +34,14 @@ struct STextureLoadArgs {
     int format = 2;
 };
 
+// A picture file may be this large, 64 MiB; anything larger is refused unread.
+constexpr long long kMaxPictureFileBytes = 64LL * 1024 * 1024;
+
+// What libjpeg may take for its working memory while decoding (a progressive picture keeps all
+// its coefficients, 128 bytes per 8 x 8 block of each component): 256 MiB, which every picture
+// of the project needs a fraction of. Beyond it the decode is refused, not swapped to disk.
+constexpr long long kMaxDecoderBytes = 256LL * 1024 * 1024;
+
 class CTextureStore {
 public:
     CTextureStore();
@@ -41,14 +49,16 @@ public:
 
     // Folder that file names are resolved in.
     void SetDataDir(const std::string& dir);
-    // Starts decoding every JPEG (*.jpg) in `folder`, inside the data folder, on background
-    // threads, so that the pictures are ready, or nearly, when the effects load them while the
-    // display opens. A Load of such a file takes its result, waiting for it if need be, and
-    // fails exactly as a Load that decodes itself would; files the folder does not hold are
-    // decoded by Load as before. Calling it again adds the folder's files not yet known.
-    void Predecode(const std::string& folder);
+    // Starts reading and decoding `files` (named as Load names them) on background threads, so
+    // that the pictures are ready, or nearly, when the effects load them while the display
+    // opens. A Load of such a file takes its result, waiting for it if need be, and fails exactly
+    // as a Load that decodes itself would; other files are decoded by Load as before. Calling it
+    // again adds the files not yet known.
+    void Predecode(const std::vector<std::string>& files);
     // Decodes (each file once, shared between loads) and returns a new handle, or 0 with
-    // LastError() set to "FILE: reason". A failed load takes no handle number.
+    // LastError() set to "FILE: reason", FILE written with '/' as the file system names it
+    // ("textures/cell2d.jpg: cannot open: No such file or directory"). Only regular files of
+    // at most kMaxPictureFileBytes are read. A failed load takes no handle number.
     uint32_t Load(const std::string& file, const STextureLoadArgs& args);
     // The picture that a load gives: RGBA8, row 0 = the file's top, turned by the load's
     // rotate argument, with alpha from brightness when the load asks for it. False for an
