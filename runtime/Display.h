@@ -23,7 +23,7 @@ struct SDisplayConfig {
     const SResourceImage* icon = nullptr;
 };
 
-enum class EKey { Other, Escape, Space, Left, Right, Home, F1, F11, F12 };
+enum class EKey { Other, Escape, Space, Left, Right, Home, F1, F11, F12, M };
 
 struct SDisplayEvent {
     enum EType { Quit, KeyDown } type = Quit;

@@ -27,6 +27,8 @@ EKey TranslateKey(SDL_Keycode key) {
         return EKey::F11;
     case SDLK_F12:
         return EKey::F12;
+    case SDLK_m:
+        return EKey::M;
     default:
         return EKey::Other;
     }

@@ -5,13 +5,21 @@
 #include <chrono>
 #include <cstring>
 
+namespace {
+
+// Frames rendered beyond a jump's target before the device is sent there: half a second, which
+// the rendering outruns from then on.
+constexpr int64_t kReadyAfterSeek = CMusic::kRate / 2;
+
+} // namespace
+
 int64_t SteadyNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-CAudioOut::CAudioOut(const CMusic& music, std::unique_ptr<CAudioDevice> device, FNowNs now)
+CAudioOut::CAudioOut(CMusic& music, std::unique_ptr<CAudioDevice> device, FNowNs now)
     : m_music(music), m_device(std::move(device)), m_now(std::move(now)) {}
 
 CAudioOut::~CAudioOut() {
@@ -38,6 +46,7 @@ bool CAudioOut::Start(int64_t frame, std::string& error) {
 }
 
 void CAudioOut::Seek(int64_t frame) {
+    m_music.WaitRendered(frame + kReadyAfterSeek);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_next = frame;
     m_position.heardFrame = frame;

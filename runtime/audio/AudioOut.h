@@ -47,13 +47,14 @@ public:
         bool sounding = false;
     };
 
-    CAudioOut(const CMusic& music, std::unique_ptr<CAudioDevice> device, FNowNs now = SteadyNowNs);
+    CAudioOut(CMusic& music, std::unique_ptr<CAudioDevice> device, FNowNs now = SteadyNowNs);
     ~CAudioOut();
 
     // Opens the device and plays from music frame `frame`. False with the device's reason when
     // there is none: the show then plays without sound.
     bool Start(int64_t frame, std::string& error);
-    // The next sample handed to the device is music frame `frame`.
+    // The next sample handed to the device is music frame `frame`. Waits, if need be, until
+    // the music is rendered a little beyond it (rendering runs far faster than playback).
     void Seek(int64_t frame);
     void SetPaused(bool paused);
     bool Paused() const;
@@ -73,7 +74,7 @@ public:
 private:
     void Fill(int16_t* out, int frames);
 
-    const CMusic& m_music;
+    CMusic& m_music;
     std::unique_ptr<CAudioDevice> m_device;
     FNowNs m_now;
     int m_bufferFrames = 0;

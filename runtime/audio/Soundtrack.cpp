@@ -1,0 +1,60 @@
+#include "Soundtrack.h"
+
+#include "AudioClock.h"
+
+CSoundtrack::CSoundtrack(FDeviceFactory device, FNowNs now)
+    : m_device(std::move(device)), m_now(std::move(now)) {}
+
+// The device stops asking for samples before the music it reads from goes.
+CSoundtrack::~CSoundtrack() {
+    m_out.reset();
+}
+
+void CSoundtrack::Open(const std::string& path) {
+    m_music.Open(path);
+    m_opened = true;
+}
+
+bool CSoundtrack::WaitLoaded(std::string& error) {
+    return !m_opened || m_music.WaitLoaded(error);
+}
+
+std::unique_ptr<CClock> CSoundtrack::WindowClock(bool sound, int startMs, std::string& notice) {
+    notice.clear();
+    m_out.reset();
+    auto wall = std::make_unique<CRealTimeClock>();
+    wall->Seek(startMs);
+    if (!sound || !m_opened) {
+        return wall;
+    }
+    // Rendering starts now, from the song's start: it runs far ahead of playback.
+    m_music.Render();
+    auto out = std::make_unique<CAudioOut>(m_music, m_device ? m_device() : nullptr, m_now);
+    out->SetMuted(m_muted);
+    std::string error;
+    if (!out->Start(CMusic::FrameAt(static_cast<int64_t>(startMs)), error)) {
+        notice = "no audio device: playing without sound";
+        return wall;
+    }
+    m_out = std::move(out);
+    auto clock = std::make_unique<CAudioClock>(*m_out);
+    clock->Seek(startMs);
+    return clock;
+}
+
+void CSoundtrack::SetMuted(bool muted) {
+    m_muted = muted;
+    if (m_out != nullptr) {
+        m_out->SetMuted(muted);
+    }
+}
+
+SVideoSound CSoundtrack::VideoSound(int startMs, int frames) {
+    SVideoSound sound;
+    if (m_opened) {
+        sound.music = &m_music;
+        sound.fromFrame = CMusic::FrameAt(static_cast<int64_t>(startMs));
+        sound.frames = frames;
+    }
+    return sound;
+}
