@@ -343,7 +343,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string
 
 struct CTextureStore::SImpl {
     struct SLoad {
-        std::string name; // as the file system spells it
+        std::string path; // resolved inside the data folder
+        std::string name; // as the file system spells it, for messages
         STextureLoadArgs args;
         std::shared_ptr<const SPicture> picture;
         bool uploaded = false;
@@ -522,6 +523,7 @@ uint32_t CTextureStore::Load(const std::string& file, const STextureLoadArgs& ar
     }
     const uint32_t handle = m_impl->nextHandle++;
     SImpl::SLoad& load = m_impl->loads[handle];
+    load.path = path;
     load.name = FileSystemName(file);
     load.args = args;
     load.picture = picture;
