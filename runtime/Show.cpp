@@ -322,9 +322,12 @@ bool CShow::LoadScript() {
     const bool ok = LoadTimeline(m_dataDir + "/" + file, file, names, HostEffectParams(),
                                  m_timeline, diagnostics);
     for (const SDiagnostic& d : diagnostics) {
-        // Warnings are for --check; a playing show only stops on errors.
+        // Warnings are for --check; a playing show only stops on errors. Flushed line by line
+        // so that warnings and errors keep their line order in a pipe too.
         if (!d.warning || m_options.check) {
-            std::fprintf(d.warning ? stdout : stderr, "%s\n", d.Format().c_str());
+            std::FILE* stream = d.warning ? stdout : stderr;
+            std::fprintf(stream, "%s\n", d.Format().c_str());
+            std::fflush(stream);
         }
     }
     if (ok && !m_state.variables.scriptName.empty()) {
@@ -348,8 +351,9 @@ int CShow::Check() {
     if (failed != 0) {
         return kExitFailed;
     }
-    std::printf("%s: ok, %d effects, show length %s\n", m_state.variables.scriptFile.c_str(),
-                static_cast<int>(m_state.effects.size()), TimeText(m_timeline.EndTime()).c_str());
+    std::printf("%s: ok, %d effects used, show length %s\n", m_state.variables.scriptFile.c_str(),
+                static_cast<int>(m_timeline.StartedEffects().size()),
+                TimeText(m_timeline.EndTime()).c_str());
     return kExitOk;
 }
 

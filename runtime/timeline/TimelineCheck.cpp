@@ -1,12 +1,10 @@
 // The checker: warnings about events that parse but would silently do nothing or surprise.
+#include "TimelineDiagnostics.h"
 #include "TimelineScript.h"
-#include "TimelineText.h"
-
-using timeline_text::MakeDiagnostic;
-using timeline_text::Quote;
 
 #include <map>
 
+namespace timeline_detail {
 namespace {
 
 const char* TypeName(ETimelineEventType type) {
@@ -19,11 +17,9 @@ const char* TypeName(ETimelineParamType type) {
 
 } // namespace
 
-void LintTimeline(const STimeline& timeline, const std::vector<STimelineParam>& params,
-                  std::vector<SDiagnostic>& warnings) {
-    auto warn = [&](int line, const std::string& message) {
-        warnings.push_back(MakeDiagnostic(timeline.file, line, true, message));
-    };
+void LintScript(const STimeline& timeline, const std::vector<STimelineParam>& params,
+                CDiagnosticList& list) {
+    auto warn = [&](int line, const std::string& message) { list.Warning(line, message); };
     if (timeline.events.empty()) {
         warn(0, "the script has no events: the show ends at once");
         return;
@@ -106,4 +102,13 @@ void LintTimeline(const STimeline& timeline, const std::vector<STimelineParam>& 
         warn(last.line, "no end event: the show ends here, at " + FormatTimelineTime(last.time) +
                             ", the time of the last event");
     }
+}
+
+} // namespace timeline_detail
+
+void LintTimeline(const STimeline& timeline, const std::vector<STimelineParam>& params,
+                  std::vector<SDiagnostic>& warnings) {
+    timeline_detail::CDiagnosticList list(timeline.file);
+    timeline_detail::LintScript(timeline, params, list);
+    list.AppendTo(warnings);
 }

@@ -35,10 +35,29 @@
 //                            keep them). The receive slot's time argument is the event's time.
 //     end                    the show is over: every running effect gets End. Without an end
 //                            event the show ends at the time of its last event.
+// - Two declarations take no time, each at most once, anywhere in the script:
+//     music FILE             the soundtrack module, a path relative to the data folder that
+//                            stays inside it (no leading '/', no ".." component). Without a
+//                            music line the show plays silent.
+//     tempo BPM BEATS        the beat grid: BPM beats a minute (up to three decimals, 1 to
+//                            1000), BEATS beats a bar (1 to 32). On the lines after it a time
+//                            may be a music position @BAR.BEAT or @BAR.BEAT.SIXTEENTH, all
+//                            counted from 1: @1.1 is 0 ms, and a position is
+//                            ((BAR-1)*BEATS + BEAT-1) * 60000/BPM + (SIXTEENTH-1) * 15000/BPM
+//                            milliseconds, rounded to the nearest (halves up).
+// - A script is a regular file of at most kTimelineMaxBytes. At most kTimelineMaxListed errors
+//   and as many warnings are listed, in line order; one closing line counts the rest.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// 4 MiB: some 250 times the show's own script, and what a 32-bit line count and the error
+// listing stay far from.
+constexpr size_t kTimelineMaxBytes = 4u * 1024u * 1024u;
+// Errors listed at most, and as many warnings: a file of junk gives a screenful, not millions.
+constexpr int kTimelineMaxListed = 50;
 
 enum class ETimelineEventType { Start, Stop, Int, Float, End };
 
@@ -53,12 +72,33 @@ struct STimelineEvent {
     int line = 0; // 1-based line in the script
 };
 
+// The beat grid a tempo line declares.
+struct STimelineTempo {
+    int milliBpm = 0;    // beats per minute x 1000 (BPM has up to three decimals); 0 = no tempo
+    int beatsPerBar = 0; // 1 to 32
+    int line = 0;        // the tempo line; 0 = none
+    double Bpm() const { return milliBpm / 1000.0; }
+};
+
+// A music position on a beat grid, every part counted from 1.
+struct SMusicalPosition {
+    int bar = 1;
+    int beat = 1;      // 1 to beatsPerBar
+    int sixteenth = 1; // 1 to 4 within the beat
+};
+
 struct STimeline {
-    std::string file;                   // the name diagnostics use
+    std::string file;     // the name diagnostics use
+    std::string music;    // soundtrack module, relative to the data folder; "" = silent
+    int musicLine = 0;    // the music line; 0 = none
+    STimelineTempo tempo; // milliBpm 0 when the script declares no beat grid
     std::vector<STimelineEvent> events; // in file order, times never decreasing
     // Milliseconds at which the show ends: the first end event's time, or without one the last
     // event's time (0 for a script with no events).
     int EndTime() const;
+    // The distinct effects that a start event before the end runs, in the order of their first
+    // start: the effects the show uses.
+    std::vector<std::string> StartedEffects() const;
 };
 
 // The receive slot through which an effect takes a parameter.
@@ -87,10 +127,19 @@ bool ParseTimelineTime(const std::string& text, int& ms);
 // "m:ss.mmm", the way the script writes times, e.g. 185000 -> "3:05.000".
 std::string FormatTimelineTime(int ms);
 
+// Milliseconds of `position` on the grid of `tempo`, rounded to the nearest (halves up). False
+// without a grid, for a beat or sixteenth outside its range, a bar below 1, or past 2^31 - 1 ms.
+bool MusicalTimeMs(const STimelineTempo& tempo, const SMusicalPosition& position, int& ms);
+// The position playing at `ms` (0 or above) on a declared grid: the last sixteenth whose time
+// (rounded as above) is at or before `ms`, so MusicalPosition of MusicalTimeMs is the position.
+SMusicalPosition MusicalPosition(const STimelineTempo& tempo, int ms);
+// "@BAR.BEAT.SIXTEENTH", the way the script writes a position, e.g. "@12.3.1".
+std::string FormatMusicalPosition(const SMusicalPosition& position);
+
 // Parses a whole script. `file` names it in the diagnostics; `effectNames` are the registered
 // effect names. Every bad line gives one error and the parse goes on, so all errors are listed
-// at once; `timeline` receives the good lines. Returns false if there was any error, in which
-// case nothing should play.
+// at once (up to kTimelineMaxListed); `timeline` receives the good lines. Returns false if there
+// was any error, in which case nothing should play.
 bool ParseTimeline(const std::string& text, const std::string& file,
                    const std::vector<std::string>& effectNames, STimeline& timeline,
                    std::vector<SDiagnostic>& diagnostics);
@@ -103,9 +152,11 @@ bool ParseTimeline(const std::string& text, const std::string& file,
 void LintTimeline(const STimeline& timeline, const std::vector<STimelineParam>& params,
                   std::vector<SDiagnostic>& warnings);
 
-// Reads the script at `path`, parses it under the name `displayName` and, if it parsed, lints
-// it. `diagnostics` receives everything in line order; a missing or unreadable file gives the
-// single line "path: cannot open: reason" (or "cannot read"). Returns false on any error; the
+// Reads the script at `path`, parses it under the name `displayName` and lints what parsed, so
+// that errors and warnings come in one pass. `diagnostics` receives them in line order; a
+// file that is missing, unreadable, not a regular file (a FIFO, a device, a folder) or larger
+// than kTimelineMaxBytes gives a single line "path: reason". Returns false on any error, and
+// then leaves `timeline` as it was: a script can be loaded while another one plays. The
 // warnings alone do not stop the show. This is --check in one call.
 bool LoadTimeline(const std::string& path, const std::string& displayName,
                   const std::vector<std::string>& effectNames,

@@ -136,6 +136,42 @@ TEST(CommandLine, BadScriptListsEveryErrorAndPlaysNothing) {
     }
 }
 
+// --check prints a script's errors and warnings together, in line order, and for a good script
+// a last line that counts the effects it uses, not those registered.
+TEST(CommandLine, CheckListsWarningsWithErrorsAndCountsTheEffectsUsed) {
+    struct SCase {
+        const char* script;
+        int exitCode;
+        const char* output;
+    } cases[] = {
+        {kShortShow, 0, "brimsel.zaplex: ok, 2 effects used, show length 0:01.500\n"},
+        {"0 start CLEAR layer 0\n0 float CLEAR CLEARCOLOR 1\n0 start CLEAR layer 0\n"
+         "1 start MENGER layer 5\n2 float FADE SPEED 1\n3 end\n4 start FADE layer 9\n",
+         0,
+         "brimsel.zaplex:2: warning: CLEAR takes CLEARCOLOR as an int: sent as a float it is "
+         "ignored\n"
+         "brimsel.zaplex:7: warning: after the end of the show (line 6): never played\n"
+         "brimsel.zaplex: ok, 2 effects used, show length 0:00.003\n"},
+        {"0 start CLEAR layer 0\n0 int FADE SPEED 1\n1 stop NOSUCH\n2 end\n", 1,
+         "brimsel.zaplex:2: warning: FADE takes SPEED as a float: sent as an int it is ignored\n"
+         "brimsel.zaplex:3: unknown effect \"NOSUCH\"\n"},
+    };
+    for (const SCase& c : cases) {
+        CDataFolder data(c.script);
+        const SRun run = RunBrimsel("--check --data " + data.Dir());
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.script;
+        // The lines about the script; the console's lines from the effects' Init come between.
+        std::string about;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("brimsel.zaplex", 0) == 0) {
+                about += line + "\n";
+            }
+        }
+        EXPECT_EQ(about, c.output) << run.output;
+    }
+}
+
 // Bytes that are no text: every value from 0 to 255, NUL and line breaks among them, in an
 // order fixed by a small generator so that every run feeds the same junk.
 std::string BinaryJunk(size_t size) {

@@ -1,6 +1,7 @@
 // The timeline script: parsing good and bad lines, the checker's warnings, and the player's
 // calls into the effects (order, layers, seeking, the end of the show).
 #include "Timeline.h"
+#include "TimelineFixture.h"
 
 #include "DemoGL.h"
 
@@ -16,25 +17,7 @@
 
 namespace {
 
-const std::vector<std::string> kNames = {"CLEAR", "VIEWPORT", "FADE", "MENGER", "LIFE2D"};
-
-// The parameters the checker is told of, in the host's spelling: CLEAR and LIFE2D take ints,
-// FADE floats, MENGER nothing.
-std::vector<STimelineParam> MakeParams() {
-    std::vector<STimelineParam> params;
-    for (const char* name : {"COLORBUFFER", "DEPTHBUFFER", "CLEARCOLOR"}) {
-        params.push_back({"CLEAR", name, ETimelineParamType::Int});
-    }
-    for (const char* name : {"SPEED", "SRED", "SGREEN", "SBLUE", "SALPHA", "DRED", "DGREEN",
-                             "DBLUE", "DALPHA", "RESET"}) {
-        params.push_back({"FADE", name, ETimelineParamType::Float});
-    }
-    for (const char* name : {"SPEED", "RUN", "NEXTGEN"}) {
-        params.push_back({"LIFE2D", name, ETimelineParamType::Int});
-    }
-    return params;
-}
-const std::vector<STimelineParam> kParams = MakeParams();
+using namespace timeline_test;
 
 // Logs every slot the player calls as "NAME Slot args".
 class CRecordingEffect : public CEffect {
@@ -74,14 +57,6 @@ STimeline Parse(const std::string& text) {
     return timeline;
 }
 
-std::vector<std::string> Formatted(const std::vector<SDiagnostic>& diagnostics) {
-    std::vector<std::string> lines;
-    for (const SDiagnostic& diagnostic : diagnostics) {
-        lines.push_back(diagnostic.Format());
-    }
-    return lines;
-}
-
 // A player over recording effects, one per registered name; `log` collects every call.
 struct SStage {
     explicit SStage(const std::string& script) : timeline(Parse(script)) {
@@ -101,8 +76,6 @@ struct SStage {
     std::map<std::string, std::unique_ptr<CRecordingEffect>> effects;
     std::unique_ptr<CTimelinePlayer> player;
 };
-
-using Lines = std::vector<std::string>;
 
 TEST(TimelineTime, ParsesAndFormatsBothNotations) {
     struct SCase {
@@ -342,50 +315,6 @@ TEST(TimelineLint, WarnsAboutWhatWouldDoNothing) {
         LintTimeline(timeline, kParams, diagnostics);
         EXPECT_EQ(Formatted(diagnostics), c.warnings) << c.script;
     }
-}
-
-TEST(TimelineLoad, ReportsUnreadableFilesInOneLine) {
-    struct SCase {
-        std::string path;
-        std::string message;
-    } cases[] = {
-        {"/nonexistent/brimsel.zaplex",
-         "/nonexistent/brimsel.zaplex: cannot open: No such file or directory"},
-        {"/tmp", "/tmp: cannot read: Is a directory"},
-    };
-    for (const SCase& c : cases) {
-        STimeline timeline;
-        std::vector<SDiagnostic> diagnostics;
-        EXPECT_FALSE(
-            LoadTimeline(c.path, "brimsel.zaplex", kNames, kParams, timeline, diagnostics));
-        EXPECT_EQ(Formatted(diagnostics), Lines{c.message});
-    }
-}
-
-TEST(TimelineLoad, ChecksTheFileAndListsWarningsOnlyWhenItParses) {
-    std::string path = ::testing::TempDir() + "timeline_load_test.zaplex";
-    struct SCase {
-        const char* script;
-        bool ok;
-        Lines diagnostics;
-    } cases[] = {
-        {"0 start FADE layer 1\n0 int FADE SPEED 1\n1 stop CLEAR\n2 end\n",
-         true,
-         {"show.zaplex:2: warning: FADE takes SPEED as a float: sent as an int it is ignored",
-          "show.zaplex:3: warning: stop CLEAR does nothing: CLEAR was never started"}},
-        {"0 start FADE layer 1\n0 int FADE SPEED 1\n1 stop CLAER\n2 end\n",
-         false,
-         {"show.zaplex:3: unknown effect \"CLAER\""}},
-    };
-    for (const SCase& c : cases) {
-        std::ofstream(path, std::ios::binary) << c.script;
-        STimeline timeline;
-        std::vector<SDiagnostic> diagnostics;
-        EXPECT_EQ(LoadTimeline(path, "show.zaplex", kNames, kParams, timeline, diagnostics), c.ok);
-        EXPECT_EQ(Formatted(diagnostics), c.diagnostics);
-        EXPECT_EQ(timeline.file, "show.zaplex");
-    }
-    std::remove(path.c_str());
 }
 
 const char* const kSmallShow = "0    start CLEAR layer 0\n"
