@@ -1,0 +1,71 @@
+#include "LiveReload.h"
+
+#include "Overlay.h"
+
+#include <algorithm>
+#include <utility>
+
+CLiveReload::CLiveReload(SScriptSource script, int intervalMs)
+    : m_script(std::move(script)), m_watcher(intervalMs) {
+    m_watcher.Watch(m_script.path);
+}
+
+void CLiveReload::WatchPictures(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        m_watcher.Watch(path);
+        if (std::find(m_pictures.begin(), m_pictures.end(), path) == m_pictures.end()) {
+            m_pictures.push_back(path);
+        }
+    }
+}
+
+void CLiveReload::WatchOther(const std::string& path) {
+    m_watcher.Watch(path);
+}
+
+SReloadChanges CLiveReload::Poll(CFileWatcher::TTime now) {
+    SReloadChanges changes;
+    for (const std::string& path : m_watcher.Poll(now)) {
+        if (path == m_script.path) {
+            changes.script = true;
+        } else if (std::find(m_pictures.begin(), m_pictures.end(), path) != m_pictures.end()) {
+            changes.pictures.push_back(path);
+        } else {
+            changes.others.push_back(path);
+        }
+    }
+    if (changes.script) {
+        changes.scriptOk = LoadTimeline(m_script.path, m_script.displayName, m_script.effectNames,
+                                        m_script.params, changes.timeline, changes.diagnostics);
+        // A script that plays nothing would end the show at once: it is kept from playing
+        // like one with errors.
+        if (changes.scriptOk && changes.timeline.EndTime() <= 0) {
+            SDiagnostic nothing;
+            nothing.file = m_script.displayName;
+            nothing.message = "the script plays nothing (it ends at 0:00.000)";
+            changes.diagnostics.push_back(nothing);
+            changes.scriptOk = false;
+        }
+        m_scriptErrors = ::ErrorLines(changes.diagnostics, kShownErrors);
+    }
+    return changes;
+}
+
+void CLiveReload::PictureRead(const std::string& path, const std::string& error) {
+    auto found = std::find_if(m_pictureErrors.begin(), m_pictureErrors.end(),
+                              [&path](const SPictureError& e) { return e.path == path; });
+    if (found != m_pictureErrors.end()) {
+        m_pictureErrors.erase(found);
+    }
+    if (!error.empty()) {
+        m_pictureErrors.push_back({path, error});
+    }
+}
+
+std::vector<std::string> CLiveReload::ErrorLines() const {
+    std::vector<std::string> lines = m_scriptErrors;
+    for (const SPictureError& e : m_pictureErrors) {
+        lines.push_back(e.error + " (the previous picture stays)");
+    }
+    return lines;
+}
