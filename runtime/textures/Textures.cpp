@@ -684,10 +684,17 @@ std::vector<std::string> CTextureStore::LoadedFiles() const {
 }
 
 bool CTextureStore::Reload(const std::string& path, std::string& error) {
+    std::string name = path;
+    for (const auto& entry : m_impl->loads) {
+        if (entry.second.path == path) {
+            name = entry.second.name;
+            break;
+        }
+    }
     std::shared_ptr<const SPicture> picture;
     std::string reason;
     if (!DecodeFile(path, picture, reason)) {
-        error = path + ": " + reason;
+        error = name + ": " + reason;
         return false;
     }
     m_impl->decoded[path] = picture;

@@ -76,7 +76,7 @@ public:
     // Context current. Reads the picture at `path` (a resolved path) again and gives it to
     // every load of that file; each one that is uploaded is uploaded anew under its own name.
     // A file that cannot be read or decoded returns false with "FILE: reason" and every load
-    // keeps the picture it had.
+    // keeps the picture it had. FILE is the file as the loads name it.
     bool Reload(const std::string& path, std::string& error);
     // A fresh GL texture name that no load handle will ever take, for the runtime's own
     // textures (loading screen, font).

@@ -196,7 +196,8 @@ TEST_F(CTexturesReloadGL, APictureThatDoesNotDecodeLeavesTheOldOne) {
         std::fclose(out);
         std::string error;
         EXPECT_FALSE(m_store.Reload(Path("a.jpg"), error)) << c.what;
-        EXPECT_EQ(error.rfind(Path("a.jpg") + ": " + c.reason, 0), 0u) << c.what << ": " << error;
+        EXPECT_EQ(error.rfind(std::string("textures/a.jpg: ") + c.reason, 0), 0u)
+            << c.what << ": " << error;
         EXPECT_TRUE(glIsTexture(handle)) << c.what;
         EXPECT_TRUE(Near(Drawn(handle), kRed)) << c.what;
     }
