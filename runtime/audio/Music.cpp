@@ -7,11 +7,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,12 +25,53 @@ constexpr int64_t kMaxBlocks = 3600;
 // Frames rendered per libopenmpt call: 100 ms, small enough that a waiting reader is woken
 // often, large enough that the call overhead does not count.
 constexpr int kChunkFrames = 4800;
-// Files larger than this are no module anyone composed for a demo.
-constexpr std::streamoff kMaxFileBytes = 256L * 1024 * 1024;
+// Files larger than this (64 MiB) are no module anyone composed for a demo.
+constexpr off_t kMaxFileBytes = 64L * 1024 * 1024;
 
 } // namespace
 
 struct CMusic::SImpl {
+    // Reads the whole file, which must be a regular file (a FIFO or a device would block or
+    // never end) of a size a module can have. False with `error` set.
+    bool ReadModuleFile(std::vector<char>& bytes) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat info;
+        bool ok = false;
+        if (::fstat(fd, &info) != 0) {
+            error = path + ": " + std::strerror(errno);
+        } else if (!S_ISREG(info.st_mode)) {
+            error = path + ": not a regular file: a module must be a plain file";
+        } else if (info.st_size == 0) {
+            error = path + ": empty file";
+        } else if (info.st_size > kMaxFileBytes) {
+            error = path + ": larger than a module may be (" + std::to_string(kMaxFileBytes) +
+                    " bytes)";
+        } else {
+            bytes.resize(static_cast<size_t>(info.st_size));
+            size_t got = 0;
+            while (got < bytes.size()) {
+                const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    break;
+                }
+                got += static_cast<size_t>(n);
+            }
+            ok = got == bytes.size();
+            if (!ok) {
+                error = path + ": cannot be read";
+            }
+        }
+        ::close(fd);
+        return ok;
+    }
+
     std::string path;
     std::thread worker;
     std::mutex mutex;
@@ -72,21 +115,8 @@ struct CMusic::SImpl {
     }
 
     openmpt_module* Load() {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            error = path + ": " + std::strerror(errno);
-            return nullptr;
-        }
-        file.seekg(0, std::ios::end);
-        const std::streamoff size = file.tellg();
-        file.seekg(0, std::ios::beg);
-        if (size <= 0 || size > kMaxFileBytes) {
-            error = path + (size <= 0 ? ": empty file" : ": too large for a module");
-            return nullptr;
-        }
-        std::vector<char> bytes(static_cast<size_t>(size));
-        if (!file.read(bytes.data(), size)) {
-            error = path + ": cannot be read";
+        std::vector<char> bytes;
+        if (!ReadModuleFile(bytes)) {
             return nullptr;
         }
         int code = 0;

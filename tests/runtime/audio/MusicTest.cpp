@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     }
     ~CScratch() {
         for (const std::string& f : m_files) {
-            std::remove(f.c_str());
+            std::remove(f.c_str()); // files, FIFOs and empty folders alike
         }
         rmdir(m_dir.c_str());
     }
@@ -212,9 +213,16 @@ TEST(Music, MissingOrDamagedFilesAreErrorsNamingTheFile) {
         {"empty.xm", {}, true, "empty"},
         {"noise.xm", std::vector<uint8_t>(3000, 0xA7), true, "not a module"},
         {"header.xm", std::vector<uint8_t>(good.begin(), good.begin() + 60), true, "not a module"},
+        {"fifo.xm", {}, false, "not a regular file"},
+        {"folder.xm", {}, false, "not a regular file"},
     };
     for (const auto& c : cases) {
         const std::string path = c.create ? scratch.Write(c.name, c.bytes) : scratch.File(c.name);
+        if (std::string(c.name) == "fifo.xm") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (std::string(c.name) == "folder.xm") {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        }
         CMusic music;
         music.Open(path);
         std::string error;
