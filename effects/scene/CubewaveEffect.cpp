@@ -1,17 +1,13 @@
 #include "scene/CubewaveEffect.h"
 
+#include "DemoTime.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-// |time - start| in milliseconds, the difference taken as a 32-bit integer.
-uint32_t ElapsedMs(long time, int32_t start) {
-    const uint32_t diff = static_cast<uint32_t>(time) - static_cast<uint32_t>(start);
-    return static_cast<int32_t>(diff) < 0 ? 0u - diff : diff;
-}
 
 // The opacity never rises above this: the columns stay faint.
 const float kMaxOpacity = 0.11f;

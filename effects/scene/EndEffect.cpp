@@ -1,5 +1,6 @@
 #include "scene/EndEffect.h"
 
+#include "DemoTime.h"
 #include "MeshObject.h"
 
 #include <GL/gl.h>
@@ -9,12 +10,6 @@
 #include <cstring>
 
 namespace {
-
-// |time - start| in milliseconds, the difference taken as a 32-bit integer.
-uint32_t ElapsedMs(long time, int32_t start) {
-    const uint32_t diff = static_cast<uint32_t>(time) - static_cast<uint32_t>(start);
-    return static_cast<int32_t>(diff) < 0 ? 0u - diff : diff;
-}
 
 // Moves the stored object's centre to the origin and scales it to scene units (0.02 per table
 // unit). x and y subtract the midpoint of their extent; z does too, so the object tumbles
