@@ -79,11 +79,14 @@ void CTriMesh::CalcFaceNormals() {
                          static_cast<float>(double(e1.z) * e2.x - double(e1.x) * e2.z),
                          static_cast<float>(double(e1.x) * e2.y - double(e1.y) * e2.x));
         const double lengthSquared = double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z;
-        if (lengthSquared == 0.0) {
+        const float s = static_cast<float>(1.0 / std::sqrt(lengthSquared));
+        // A zero cross product, or one so short that its inverse length overflows the float
+        // scale (below about 2.9e-39), has no direction to give: such a face counts as zero
+        // area and adds nothing to its corners' normals.
+        if (!std::isfinite(s)) {
             f.normal = CVector3();
             continue;
         }
-        const float s = static_cast<float>(1.0 / std::sqrt(lengthSquared));
         f.normal = n * s;
     }
 }

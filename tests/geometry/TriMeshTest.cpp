@@ -152,18 +152,40 @@ TEST_F(TriMeshTest, WithoutFaceNormalsTheLastOnesAreUsed) {
 }
 
 TEST_F(TriMeshTest, ZeroLengthNormalsBecomeZeroNotNaN) {
-    CTriMesh mesh;
-    MakeHinge(mesh);
-    // Face 0 collapses onto a line; vertex 4 belongs to no face.
-    mesh.SetVertex(2, 2, 0, 0);
-    mesh.CalcVertexNormals(1);
-    ExpectVector(mesh.m_faces[0].normal, 0, 0, 0);
-    ExpectVector(mesh.m_normals[0], 0, 0, 0);
-    ExpectVector(mesh.m_normals[4], 0, 0, 0);
-    // The other face still gives its corners a unit normal.
-    const CVector3& n = mesh.m_normals[3];
-    EXPECT_FALSE(std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z));
-    EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0, 1e-6);
+    // Face 0 of the hinge is given new corners; face 1 keeps a healthy area in every case and
+    // vertex 4 belongs to no face.
+    const struct {
+        const char* what;
+        float corners[3][3];
+        float normal[3];
+    } cases[] = {
+        {"collapsed onto a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 0, 0}},
+        // The cross product is about 1e-40: not zero, but its inverse length overflows a float.
+        {"too small for its scale", {{0, 0, 0}, {1e-20f, 0, 0}, {0, 1e-20f, 0}}, {0, 0, 0}},
+        // About 4e-38: the scale 2.5e37 still fits, so the face keeps its direction.
+        {"smallest that keeps its direction",
+         {{0, 0, 0}, {2e-19f, 0, 0}, {0, 2e-19f, 0}},
+         {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTriMesh mesh;
+        MakeHinge(mesh);
+        for (int i = 0; i < 3; ++i) {
+            mesh.SetVertex(i, c.corners[i][0], c.corners[i][1], c.corners[i][2]);
+        }
+        mesh.CalcVertexNormals(1);
+        ExpectVector(mesh.m_faces[0].normal, c.normal[0], c.normal[1], c.normal[2]);
+        ExpectVector(mesh.m_normals[0], c.normal[0], c.normal[1], c.normal[2]);
+        ExpectVector(mesh.m_normals[4], 0, 0, 0);
+        // The other face still gives its corners a unit normal.
+        for (int v : {1, 2, 3}) {
+            SCOPED_TRACE(v);
+            const CVector3& n = mesh.m_normals[v];
+            EXPECT_FALSE(std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z));
+            EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0, 1e-6);
+        }
+    }
 }
 
 TEST_F(TriMeshTest, EmptyMeshDrawsEmptyPairs) {
