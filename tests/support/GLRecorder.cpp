@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,9 @@ struct SState {
     unsigned int nextList = 1;
     int attribDepth = 0;
     SGLArrays arrays;
+    SGLDraw current; // the settings part; call and matrices are filled in at each draw
+    std::vector<std::pair<GLbitfield, SGLDraw>> attribStack;
+    std::vector<SGLDraw> draws;
 };
 
 SState& State() {
@@ -51,9 +55,87 @@ void Record(const char* name, std::initializer_list<double> args) {
     State().calls.push_back(SGLCall{name, std::vector<double>(args)});
 }
 
-SMatrix& Top() { return State().stacks[State().mode].back(); }
+SMatrix& Top() {
+    return State().stacks[State().mode].back();
+}
 
-void MultiplyTop(const double* b) { Top() = Multiply(Top(), b); }
+void RecordDraw() {
+    SState& state = State();
+    SGLDraw draw = state.current;
+    draw.call = static_cast<int>(state.calls.size()) - 1;
+    const SMatrix& modelview = state.stacks[0].back();
+    const SMatrix& projection = state.stacks[1].back();
+    draw.modelview.assign(modelview.m, modelview.m + 16);
+    draw.projection.assign(projection.m, projection.m + 16);
+    state.draws.push_back(draw);
+}
+
+void SetColor(float r, float g, float b, float a) {
+    float* color = State().current.color.data();
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+    color[3] = a;
+}
+
+// The attribute group that saves a capability's switch besides GL_ENABLE_BIT.
+GLbitfield CapabilityGroup(unsigned int cap) {
+    switch (cap) {
+    case GL_BLEND:
+        return GL_COLOR_BUFFER_BIT;
+    case GL_DEPTH_TEST:
+        return GL_DEPTH_BUFFER_BIT;
+    case GL_CULL_FACE:
+        return GL_POLYGON_BIT;
+    case GL_LIGHTING:
+    case GL_COLOR_MATERIAL:
+        return GL_LIGHTING_BIT;
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_GEN_S:
+    case GL_TEXTURE_GEN_T:
+        return GL_TEXTURE_BIT;
+    case GL_NORMALIZE:
+        return GL_TRANSFORM_BIT;
+    default:
+        return cap >= GL_LIGHT0 && cap <= GL_LIGHT7 ? GL_LIGHTING_BIT : 0;
+    }
+}
+
+// Puts back the parts of `saved` that the pushed mask covers.
+void RestoreAttribs(GLbitfield mask, const SGLDraw& saved) {
+    SGLDraw& current = State().current;
+    std::set<unsigned int> caps = current.enabled;
+    caps.insert(saved.enabled.begin(), saved.enabled.end());
+    for (unsigned int cap : caps) {
+        if (mask & (GL_ENABLE_BIT | CapabilityGroup(cap))) {
+            if (saved.Enabled(cap)) {
+                current.enabled.insert(cap);
+            } else {
+                current.enabled.erase(cap);
+            }
+        }
+    }
+    if (mask & GL_CURRENT_BIT) {
+        current.color = saved.color;
+    }
+    if (mask & GL_COLOR_BUFFER_BIT) {
+        current.blend[0] = saved.blend[0];
+        current.blend[1] = saved.blend[1];
+    }
+    if (mask & GL_LIGHTING_BIT) {
+        current.colorMaterial[0] = saved.colorMaterial[0];
+        current.colorMaterial[1] = saved.colorMaterial[1];
+    }
+    if (mask & GL_TEXTURE_BIT) {
+        current.texture = saved.texture;
+        current.texGen[0] = saved.texGen[0];
+        current.texGen[1] = saved.texGen[1];
+    }
+}
+
+void MultiplyTop(const double* b) {
+    Top() = Multiply(Top(), b);
+}
 
 int ModeIndex(unsigned int mode) {
     switch (mode) {
@@ -78,7 +160,9 @@ void Reset() {
     State() = SState();
 }
 
-const std::vector<SGLCall>& Calls() { return State().calls; }
+const std::vector<SGLCall>& Calls() {
+    return State().calls;
+}
 
 std::vector<SGLCall> Find(const std::string& name) {
     std::vector<SGLCall> found;
@@ -116,36 +200,83 @@ std::vector<float> Matrix(unsigned int mode) {
     return std::vector<float>(m.m, m.m + 16);
 }
 
-int AttribDepth() { return State().attribDepth; }
+int AttribDepth() {
+    return State().attribDepth;
+}
 
-const SGLArrays& Arrays() { return State().arrays; }
+const SGLArrays& Arrays() {
+    return State().arrays;
+}
+
+const std::vector<SGLDraw>& Draws() {
+    return State().draws;
+}
 
 } // namespace glrec
 
 extern "C" {
 
-void glBegin(GLenum mode) { Record("glBegin", {double(mode)}); }
-void glEnd() { Record("glEnd", {}); }
-void glVertex2f(GLfloat x, GLfloat y) { Record("glVertex2f", {x, y}); }
-void glVertex2i(GLint x, GLint y) { Record("glVertex2i", {double(x), double(y)}); }
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { Record("glVertex3f", {x, y, z}); }
-void glVertex3fv(const GLfloat* v) { Record("glVertex3fv", {v[0], v[1], v[2]}); }
-void glVertex3dv(const GLdouble* v) { Record("glVertex3dv", {v[0], v[1], v[2]}); }
-void glTexCoord2f(GLfloat s, GLfloat t) { Record("glTexCoord2f", {s, t}); }
-void glTexCoord2fv(const GLfloat* v) { Record("glTexCoord2fv", {v[0], v[1]}); }
-void glNormal3f(GLfloat x, GLfloat y, GLfloat z) { Record("glNormal3f", {x, y, z}); }
-void glNormal3fv(const GLfloat* v) { Record("glNormal3fv", {v[0], v[1], v[2]}); }
-void glColor3f(GLfloat r, GLfloat g, GLfloat b) { Record("glColor3f", {r, g, b}); }
-void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { Record("glColor4f", {r, g, b, a}); }
-void glColor4fv(const GLfloat* v) { Record("glColor4fv", {v[0], v[1], v[2], v[3]}); }
+void glBegin(GLenum mode) {
+    Record("glBegin", {double(mode)});
+    RecordDraw();
+}
+void glEnd() {
+    Record("glEnd", {});
+}
+void glVertex2f(GLfloat x, GLfloat y) {
+    Record("glVertex2f", {x, y});
+}
+void glVertex2i(GLint x, GLint y) {
+    Record("glVertex2i", {double(x), double(y)});
+}
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    Record("glVertex3f", {x, y, z});
+}
+void glVertex3fv(const GLfloat* v) {
+    Record("glVertex3fv", {v[0], v[1], v[2]});
+}
+void glVertex3dv(const GLdouble* v) {
+    Record("glVertex3dv", {v[0], v[1], v[2]});
+}
+void glTexCoord2f(GLfloat s, GLfloat t) {
+    Record("glTexCoord2f", {s, t});
+}
+void glTexCoord2fv(const GLfloat* v) {
+    Record("glTexCoord2fv", {v[0], v[1]});
+}
+void glNormal3f(GLfloat x, GLfloat y, GLfloat z) {
+    Record("glNormal3f", {x, y, z});
+}
+void glNormal3fv(const GLfloat* v) {
+    Record("glNormal3fv", {v[0], v[1], v[2]});
+}
+void glColor3f(GLfloat r, GLfloat g, GLfloat b) {
+    Record("glColor3f", {r, g, b});
+    SetColor(r, g, b, 1.0f);
+}
+void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    Record("glColor4f", {r, g, b, a});
+    SetColor(r, g, b, a);
+}
+void glColor4fv(const GLfloat* v) {
+    Record("glColor4fv", {v[0], v[1], v[2], v[3]});
+    SetColor(v[0], v[1], v[2], v[3]);
+}
 void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
     Record("glColor3ub", {double(r), double(g), double(b)});
+    SetColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
 }
-void glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2) { Record("glRectf", {x1, y1, x2, y2}); }
+void glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2) {
+    Record("glRectf", {x1, y1, x2, y2});
+    RecordDraw();
+}
 void glRecti(GLint x1, GLint y1, GLint x2, GLint y2) {
     Record("glRecti", {double(x1), double(y1), double(x2), double(y2)});
+    RecordDraw();
 }
-void glClear(GLbitfield mask) { Record("glClear", {double(mask)}); }
+void glClear(GLbitfield mask) {
+    Record("glClear", {double(mask)});
+}
 void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
     Record("glClearColor", {r, g, b, a});
 }
@@ -173,14 +304,42 @@ void glPopMatrix() {
 }
 void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
     Record("glOrtho", {l, r, b, t, n, f});
-    const double m[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -2 / (f - n), 0,
-                          -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    const double m[16] = {2 / (r - l),
+                          0,
+                          0,
+                          0,
+                          0,
+                          2 / (t - b),
+                          0,
+                          0,
+                          0,
+                          0,
+                          -2 / (f - n),
+                          0,
+                          -(r + l) / (r - l),
+                          -(t + b) / (t - b),
+                          -(f + n) / (f - n),
+                          1};
     MultiplyTop(m);
 }
 void glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
     Record("glFrustum", {l, r, b, t, n, f});
-    const double m[16] = {2 * n / (r - l), 0, 0, 0, 0, 2 * n / (t - b), 0, 0, (r + l) / (r - l),
-                          (t + b) / (t - b), -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    const double m[16] = {2 * n / (r - l),
+                          0,
+                          0,
+                          0,
+                          0,
+                          2 * n / (t - b),
+                          0,
+                          0,
+                          (r + l) / (r - l),
+                          (t + b) / (t - b),
+                          -(f + n) / (f - n),
+                          -1,
+                          0,
+                          0,
+                          -2 * f * n / (f - n),
+                          0};
     MultiplyTop(m);
 }
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
@@ -201,10 +360,22 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
     }
     const double ax = x / len, ay = y / len, az = z / len;
     const double a = angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a), C = 1 - c;
-    const double m[16] = {ax * ax * C + c,      ay * ax * C + az * s, ax * az * C - ay * s, 0,
-                          ax * ay * C - az * s, ay * ay * C + c,      ay * az * C + ax * s, 0,
-                          ax * az * C + ay * s, ay * az * C - ax * s, az * az * C + c,      0,
-                          0,                    0,                    0,                    1};
+    const double m[16] = {ax * ax * C + c,
+                          ay * ax * C + az * s,
+                          ax * az * C - ay * s,
+                          0,
+                          ax * ay * C - az * s,
+                          ay * ay * C + c,
+                          ay * az * C + ax * s,
+                          0,
+                          ax * az * C + ay * s,
+                          ay * az * C - ax * s,
+                          az * az * C + c,
+                          0,
+                          0,
+                          0,
+                          0,
+                          1};
     MultiplyTop(m);
 }
 void glMultMatrixf(const GLfloat* f) {
@@ -218,25 +389,49 @@ void glMultMatrixf(const GLfloat* f) {
 void glPushAttrib(GLbitfield mask) {
     Record("glPushAttrib", {double(mask)});
     ++State().attribDepth;
+    State().attribStack.emplace_back(mask, State().current);
 }
 void glPopAttrib() {
     Record("glPopAttrib", {});
     --State().attribDepth;
+    std::vector<std::pair<GLbitfield, SGLDraw>>& stack = State().attribStack;
+    if (!stack.empty()) {
+        RestoreAttribs(stack.back().first, stack.back().second);
+        stack.pop_back();
+    }
 }
-void glEnable(GLenum cap) { Record("glEnable", {double(cap)}); }
-void glDisable(GLenum cap) { Record("glDisable", {double(cap)}); }
-void glBlendFunc(GLenum s, GLenum d) { Record("glBlendFunc", {double(s), double(d)}); }
+void glEnable(GLenum cap) {
+    Record("glEnable", {double(cap)});
+    State().current.enabled.insert(cap);
+}
+void glDisable(GLenum cap) {
+    Record("glDisable", {double(cap)});
+    State().current.enabled.erase(cap);
+}
+void glBlendFunc(GLenum s, GLenum d) {
+    Record("glBlendFunc", {double(s), double(d)});
+    State().current.blend[0] = s;
+    State().current.blend[1] = d;
+}
 void glBindTexture(GLenum target, GLuint texture) {
     Record("glBindTexture", {double(target), double(texture)});
+    if (target == GL_TEXTURE_2D) {
+        State().current.texture = texture;
+    }
 }
 void glColorMaterial(GLenum face, GLenum mode) {
     Record("glColorMaterial", {double(face), double(mode)});
+    State().current.colorMaterial[0] = face;
+    State().current.colorMaterial[1] = mode;
 }
 void glPolygonMode(GLenum face, GLenum mode) {
     Record("glPolygonMode", {double(face), double(mode)});
 }
 void glTexGeni(GLenum coord, GLenum pname, GLint param) {
     Record("glTexGeni", {double(coord), double(pname), double(param)});
+    if (pname == GL_TEXTURE_GEN_MODE && (coord == GL_S || coord == GL_T)) {
+        State().current.texGen[coord == GL_S ? 0 : 1] = static_cast<unsigned int>(param);
+    }
 }
 void glGetFloatv(GLenum pname, GLfloat* params) {
     Record("glGetFloatv", {double(pname)});
@@ -246,8 +441,12 @@ void glGetFloatv(GLenum pname, GLfloat* params) {
         params[i] = m.m[i];
     }
 }
-void glEnableClientState(GLenum array) { Record("glEnableClientState", {double(array)}); }
-void glDisableClientState(GLenum array) { Record("glDisableClientState", {double(array)}); }
+void glEnableClientState(GLenum array) {
+    Record("glEnableClientState", {double(array)});
+}
+void glDisableClientState(GLenum array) {
+    Record("glDisableClientState", {double(array)});
+}
 void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
     Record("glVertexPointer", {double(size), double(type), double(stride)});
     State().arrays.vertices = static_cast<const float*>(pointer);
@@ -264,6 +463,7 @@ void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* po
 }
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     Record("glDrawArrays", {double(mode), double(first), double(count)});
+    RecordDraw();
 }
 GLuint glGenLists(GLsizei range) {
     GLuint first = State().nextList;
@@ -271,13 +471,22 @@ GLuint glGenLists(GLsizei range) {
     Record("glGenLists", {double(range), double(first)});
     return first;
 }
-void glNewList(GLuint list, GLenum mode) { Record("glNewList", {double(list), double(mode)}); }
-void glEndList() { Record("glEndList", {}); }
-void glCallList(GLuint list) { Record("glCallList", {double(list)}); }
+void glNewList(GLuint list, GLenum mode) {
+    Record("glNewList", {double(list), double(mode)});
+}
+void glEndList() {
+    Record("glEndList", {});
+}
+void glCallList(GLuint list) {
+    Record("glCallList", {double(list)});
+    RecordDraw();
+}
 void glDeleteLists(GLuint list, GLsizei range) {
     Record("glDeleteLists", {double(list), double(range)});
 }
-GLenum glGetError() { return GL_NO_ERROR; }
+GLenum glGetError() {
+    return GL_NO_ERROR;
+}
 
 void gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz,
                GLdouble ux, GLdouble uy, GLdouble uz) {
@@ -312,14 +521,23 @@ void gluDeleteTess(GLUtesselator* tess) {
 void gluTessCallback(GLUtesselator*, GLenum which, _GLUfuncptr) {
     Record("gluTessCallback", {double(which)});
 }
-void gluTessBeginPolygon(GLUtesselator*, GLvoid*) { Record("gluTessBeginPolygon", {}); }
-void gluTessBeginContour(GLUtesselator*) { Record("gluTessBeginContour", {}); }
-void gluTessVertex(GLUtesselator*, GLdouble* location, GLvoid* data) {
-    Record("gluTessVertex",
-           {location[0], location[1], location[2], data == location ? 1.0 : 0.0});
+void gluTessBeginPolygon(GLUtesselator*, GLvoid*) {
+    Record("gluTessBeginPolygon", {});
 }
-void gluNextContour(GLUtesselator*, GLenum type) { Record("gluNextContour", {double(type)}); }
-void gluTessEndContour(GLUtesselator*) { Record("gluTessEndContour", {}); }
-void gluTessEndPolygon(GLUtesselator*) { Record("gluTessEndPolygon", {}); }
+void gluTessBeginContour(GLUtesselator*) {
+    Record("gluTessBeginContour", {});
+}
+void gluTessVertex(GLUtesselator*, GLdouble* location, GLvoid* data) {
+    Record("gluTessVertex", {location[0], location[1], location[2], data == location ? 1.0 : 0.0});
+}
+void gluNextContour(GLUtesselator*, GLenum type) {
+    Record("gluNextContour", {double(type)});
+}
+void gluTessEndContour(GLUtesselator*) {
+    Record("gluTessEndContour", {});
+}
+void gluTessEndPolygon(GLUtesselator*) {
+    Record("gluTessEndPolygon", {});
+}
 
 } // extern "C"

@@ -1,9 +1,12 @@
 // A GL layer for tests: every GL 1.1 and GLU call that the effects make is recorded with its
 // arguments instead of drawn. Linked into test binaries in place of libGL and libGLU. It keeps
 // just enough state to answer the questions effects ask (the matrix stacks for
-// glGetFloatv, display-list names, the client array pointers).
+// glGetFloatv, display-list names, the client array pointers) and those tests ask about what
+// a viewer sees: the switches, colour, blending and texture in force at each draw.
 #pragma once
 
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,24 @@ struct SGLArrays {
     int texCoordSize = 0;
 };
 
+// The state in force when a draw starts, as the recorded calls have set it since the last
+// Reset. Draws are glBegin, glDrawArrays, glCallList (the list is not replayed) and glRect.
+// glPopAttrib restores the groups its glPushAttrib named: enables (GL_ENABLE_BIT, or the
+// capability's own group), current colour, blend function, colour material, texture binding
+// and generation modes.
+struct SGLDraw {
+    int call = -1;                  // index of the draw in Calls()
+    std::set<unsigned int> enabled; // capabilities enabled and not disabled since
+    std::vector<float> color = std::vector<float>(4, NAN); // NaN until a colour call
+    unsigned int blend[2] = {0, 0};           // glBlendFunc source, destination; 0 until set
+    unsigned int colorMaterial[2] = {0, 0};   // glColorMaterial face, mode; 0 until set
+    unsigned int texture = 0;                 // name bound to GL_TEXTURE_2D
+    unsigned int texGen[2] = {0, 0};          // GL_TEXTURE_GEN_MODE of GL_S and GL_T
+    std::vector<float> modelview, projection; // matrix tops, column-major
+
+    bool Enabled(unsigned int cap) const { return enabled.count(cap) != 0; }
+};
+
 namespace glrec {
 
 // Forgets the recorded calls and resets the emulated state (matrices to identity, list names
@@ -38,5 +59,7 @@ int IndexOf(const std::string& name, int from = 0);
 std::vector<float> Matrix(unsigned int mode);
 int AttribDepth();
 const SGLArrays& Arrays();
+// Every draw since the last Reset, in order, with the state it used.
+const std::vector<SGLDraw>& Draws();
 
 } // namespace glrec
