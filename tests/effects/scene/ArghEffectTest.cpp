@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,162 @@ TEST_F(ArghEffectTest, BuildCubeFaces) {
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_EQ(cross[axis] > 0, normals[face][axis] > 0);
             EXPECT_EQ(cross[axis] < 0, normals[face][axis] < 0);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The calls from index `from` on, by name and by each argument taken as a float.
+void ExpectCallsFrom(int from, const std::vector<SGLCall>& expected) {
+    const std::vector<SGLCall>& calls = glrec::Calls();
+    ASSERT_GE(from, 0);
+    ASSERT_LE(from + expected.size(), calls.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const SGLCall& call = calls[from + i];
+        SCOPED_TRACE(expected[i].name);
+        ASSERT_EQ(call.name, expected[i].name);
+        ASSERT_EQ(call.args.size(), expected[i].args.size());
+        for (size_t k = 0; k < call.args.size(); ++k) {
+            EXPECT_FLOAT_EQ(float(call[k]), float(expected[i][k])) << "argument " << k;
+        }
+    }
+}
+
+// A time-driven angle or offset: the float time times a single-precision rate.
+double Rate(long time, float rate) {
+    return float(double(float(time)) * rate);
+}
+
+TEST_F(ArghEffectTest, CameraTurnsAndCubeTextureSlide) {
+    for (long time : {1500L, 4321L, 12000L}) {
+        SCOPED_TRACE(time);
+        Frame(time);
+        // The camera above and in front, then the group's turns: 1/100 degree per millisecond
+        // about z, 1/30 about x.
+        ExpectCallsFrom(glrec::IndexOf("gluLookAt"),
+                        {{"gluLookAt", {0, 10, 20, 0, 0, 0, 0, 1, 0}},
+                         {"glRotatef", {Rate(time, 0.01f), 0, 0, 1}},
+                         {"glRotatef", {Rate(time, 0.033333335f), 1, 0, 0}}});
+        // The cube texture slides 1/5000 of a picture per millisecond and turns 1/15 degree
+        // per millisecond, from a fresh texture matrix.
+        const int cubeTexture = glrec::IndexOf("glMatrixMode", glrec::IndexOf("gluLookAt"));
+        ExpectCallsFrom(cubeTexture, {{"glMatrixMode", {GL_TEXTURE}},
+                                      {"glPushMatrix", {}},
+                                      {"glLoadIdentity", {}},
+                                      {"glTranslatef", {Rate(time, 0.0002f), 0, 0}},
+                                      {"glRotatef", {Rate(time, 0.06666667f), 0, 0, 1}}});
+        EXPECT_LT(cubeTexture, glrec::IndexOf("glDrawArrays"));
+    }
+}
+
+TEST_F(ArghEffectTest, EachLayerDrawsWithItsOwnState) {
+    // A frame that begins with depth test on and another colour, left by an earlier effect.
+    glrec::Reset();
+    glEnable(GL_DEPTH_TEST);
+    glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+    m_effect.RenderFrame(2345);
+
+    const std::vector<float> white = {1, 1, 1, 1};
+    const struct {
+        const char* what;
+        std::vector<double> call; // the draw call's name is checked separately
+        const char* name;
+        std::set<unsigned int> enabled;
+        std::vector<float> color;
+        uint32_t texture;
+        bool colorMaterial;
+        unsigned int blend[2];
+    } layers[] = {
+        {"background",
+         {GL_TRIANGLE_STRIP},
+         "glBegin",
+         {GL_TEXTURE_2D},
+         white,
+         m_effect.m_backgroundTexture,
+         false,
+         {0, 0}},
+        {"cubes",
+         {GL_QUADS, 0, 480},
+         "glDrawArrays",
+         {GL_TEXTURE_2D, GL_CULL_FACE, GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_COLOR_MATERIAL},
+         white,
+         m_effect.m_cubeTexture,
+         true,
+         {0, 0}},
+        {"sprites, added",
+         {GL_QUADS},
+         "glBegin",
+         {GL_TEXTURE_2D, GL_LIGHT0, GL_COLOR_MATERIAL, GL_BLEND},
+         {0.5f, 0.5f, 0.5f, 1.0f},
+         m_effect.m_particleTexture,
+         true,
+         {GL_ONE, GL_ONE}},
+    };
+    const std::vector<SGLDraw>& draws = glrec::Draws();
+    ASSERT_EQ(draws.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(layers[i].what);
+        const SGLDraw& draw = draws[i];
+        EXPECT_EQ(glrec::Calls()[draw.call].name, layers[i].name);
+        EXPECT_EQ(glrec::Calls()[draw.call].args, layers[i].call);
+        EXPECT_EQ(draw.enabled, layers[i].enabled);
+        EXPECT_EQ(draw.color, layers[i].color);
+        EXPECT_EQ(draw.texture, layers[i].texture);
+        if (layers[i].colorMaterial) {
+            EXPECT_EQ(draw.colorMaterial[0], unsigned(GL_FRONT_AND_BACK));
+            EXPECT_EQ(draw.colorMaterial[1], unsigned(GL_AMBIENT_AND_DIFFUSE));
+        }
+        if (draw.Enabled(GL_BLEND)) {
+            EXPECT_EQ(draw.blend[0], layers[i].blend[0]);
+            EXPECT_EQ(draw.blend[1], layers[i].blend[1]);
+        }
+    }
+
+    // The cubes' switches go on in a fixed order, after the camera.
+    std::vector<double> order;
+    for (int i = glrec::IndexOf("gluLookAt"); i < draws[1].call; ++i) {
+        if (glrec::Calls()[i].name == "glEnable") {
+            order.push_back(glrec::Calls()[i][0]);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<double>{GL_CULL_FACE, GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0,
+                                          GL_COLOR_MATERIAL}));
+}
+
+TEST_F(ArghEffectTest, SpriteCornersFaceTheViewer) {
+    const long time = 2345;
+    Frame(time);
+    // The view's right and up directions in scene coordinates, from the modelview matrix that
+    // the frame leaves.
+    const std::vector<float> m = glrec::Matrix(GL_MODELVIEW);
+    const double right[3] = {m[0], m[4], m[8]};
+    const double up[3] = {m[1], m[5], m[9]};
+    // Corners: texture (s, t), then the signs of right and up.
+    const double corners[4][4] = {{1, 0, -1, -1}, {0, 0, 1, -1}, {0, 1, 1, 1}, {1, 1, -1, 1}};
+
+    const int begin = glrec::Draws().back().call;
+    const std::vector<SGLCall>& calls = glrec::Calls();
+    for (int i : {0, 1, 111, 221}) {
+        SCOPED_TRACE(i);
+        const SArghParticle& p = m_effect.m_particles[i];
+        const double a = std::fmod(double(float(time)) / p.period + p.phase, 20.0);
+        const double centre[3] = {a - 10 + p.offset.x, 5 * std::cos(2 * a) + p.offset.y,
+                                  5 * std::sin(2 * a) + p.offset.z};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const SGLCall& st = calls[begin + 1 + 8 * i + 2 * k];
+            const SGLCall& corner = calls[begin + 2 + 8 * i + 2 * k];
+            ASSERT_EQ(st.name, "glTexCoord2f");
+            ASSERT_EQ(corner.name, "glVertex3f");
+            EXPECT_EQ(st.args, (std::vector<double>{corners[k][0], corners[k][1]}));
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(corner[axis],
+                            centre[axis] + corners[k][2] * right[axis] + corners[k][3] * up[axis],
+                            1e-5);
+            }
         }
     }
 }
