@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace {
@@ -332,6 +333,30 @@ TEST_F(CublobsEffectTest, FrameSetsViewAndState) {
     EXPECT_EQ(binds[0][1], double(m_effect.m_texture));
     EXPECT_EQ(glrec::AttribDepth(), 0);
     EXPECT_LT(glrec::IndexOf("glBindTexture"), glrec::IndexOf("glBegin"));
+}
+
+TEST_F(CublobsEffectTest, CubesAreLitAndTextured) {
+    const std::set<unsigned int> lit = {GL_DEPTH_TEST, GL_CULL_FACE,      GL_LIGHTING,
+                                        GL_LIGHT0,     GL_COLOR_MATERIAL, GL_TEXTURE_2D};
+    for (long time : {0L, 4500L}) {
+        SCOPED_TRACE(time);
+        // The colour an earlier effect left must not tint the cubes.
+        glrec::Reset();
+        glColor4f(0.2f, 0.4f, 0.6f, 0.8f);
+        m_effect.RenderFrame(time);
+        const std::vector<SGLDraw>& draws = glrec::Draws();
+        ASSERT_FALSE(draws.empty());
+        for (const SGLDraw& draw : draws) {
+            EXPECT_EQ(draw.enabled, lit);
+            EXPECT_EQ(draw.colorMaterial[0], unsigned(GL_FRONT_AND_BACK));
+            EXPECT_EQ(draw.colorMaterial[1], unsigned(GL_AMBIENT_AND_DIFFUSE));
+            EXPECT_EQ(draw.color, (std::vector<float>{1, 1, 1, 1}));
+            EXPECT_EQ(draw.texture, m_effect.m_texture);
+            if (HasFailure()) {
+                break; // one cube shows the fault
+            }
+        }
+    }
 }
 
 } // namespace
