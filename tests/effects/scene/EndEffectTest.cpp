@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -311,6 +312,131 @@ TEST_F(EndEffectTest, BackgroundLayersScrollApart) {
     ASSERT_EQ(turns.size(), 5u);
     EXPECT_FLOAT_EQ(float(turns[0][0]), float(8930 * double(0.033333335f)));
     EXPECT_FLOAT_EQ(float(turns[1][0]), float(-8930 * double(0.016666668f)));
+}
+
+// Rotation by `degrees` about coordinate axis `axis` (0 x, 1 y, 2 z), applied to v.
+std::vector<double> Turn(int axis, double degrees, const std::vector<double>& v) {
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    std::vector<double> r = v;
+    r[i] = c * v[i] - s * v[j];
+    r[j] = s * v[i] + c * v[j];
+    return r;
+}
+
+TEST_F(EndEffectTest, EachDrawOfAFrame) {
+    CEndEffect effect;
+    ASSERT_EQ(effect.Init(640, 360), 0);
+    effect.Prepare();
+    // The cogwheels started shrinking at 1200 ms; at 2700 they are half way (scale 1.5).
+    effect.RenderFrame(1200);
+    glrec::Reset();
+    const long time = 2700;
+    effect.RenderFrame(time);
+
+    // Degrees as the frame computes them: the float time times a single-precision rate.
+    const auto angle = [](long t, float rate) { return double(float(double(float(t)) * rate)); };
+    const float scale = 1.5f;
+    const float bigScale = float(scale * double(2.4f));
+    const std::vector<float> white = {1, 1, 1, 1};
+    const std::vector<float> grey = {0.6f, 0.63f, 0.66f, 0.5f};
+    const struct {
+        const char* what;
+        const char* call;
+        double argument; // the glBegin mode or the list called
+        std::set<unsigned int> enabled;
+        std::vector<float> color;
+        uint32_t texture; // only where texturing is on
+        double origin[3]; // where the model's origin lands
+        double turns[3];  // degrees about x, then y, then z
+        double scale;
+    } draws[] = {
+        {"background",
+         "glBegin",
+         GL_QUADS,
+         {GL_TEXTURE_2D},
+         {1, 1, 1, 0.5f},
+         effect.m_tvTexture,
+         {0, 0, -20},
+         {0, 0, 0},
+         1},
+        {"background, blended",
+         "glBegin",
+         GL_QUADS,
+         {GL_TEXTURE_2D, GL_BLEND},
+         {1, 1, 1, 0.5f},
+         effect.m_tvTexture,
+         {0, 0, -20},
+         {0, 0, 0},
+         1},
+        {"small cogwheel",
+         "glCallList",
+         double(effect.m_gearList),
+         {},
+         grey,
+         0,
+         {2.6f, 2.4f, -20},
+         {0, 0, angle(time, 0.033333335f)},
+         scale},
+        {"big cogwheel",
+         "glCallList",
+         double(effect.m_gearList),
+         {},
+         grey,
+         0,
+         {1.9999999f, 1.8000001f, -20},
+         {0, 0, angle(-time, 0.016666668f)},
+         bigScale},
+        {"overlay",
+         "glBegin",
+         GL_QUADS,
+         {GL_TEXTURE_2D, GL_BLEND},
+         {1, 1, 1, 0.65f},
+         effect.m_overlayTexture,
+         {0, 0, -20},
+         {0, 0, 0},
+         1},
+        {"object",
+         "glCallList",
+         double(effect.m_meshList),
+         {GL_LIGHTING, GL_LIGHT0, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_CULL_FACE},
+         white,
+         effect.m_meshTexture,
+         {-2.5f, 0, -12},
+         {angle(time, 0.026666667f), angle(time, 0.04f), angle(time, 0.08f)},
+         1},
+    };
+    const std::vector<SGLDraw>& drawn = glrec::Draws();
+    ASSERT_EQ(drawn.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(draws[i].what);
+        const SGLDraw& draw = drawn[i];
+        EXPECT_EQ(glrec::Calls()[draw.call].name, draws[i].call);
+        EXPECT_EQ(glrec::Calls()[draw.call][0], draws[i].argument);
+        EXPECT_EQ(draw.enabled, draws[i].enabled);
+        EXPECT_EQ(draw.color, draws[i].color);
+        if (draw.Enabled(GL_TEXTURE_2D)) {
+            EXPECT_EQ(draw.texture, draws[i].texture);
+        }
+        if (draw.Enabled(GL_BLEND)) {
+            EXPECT_EQ(draw.blend[0], unsigned(GL_SRC_ALPHA));
+            EXPECT_EQ(draw.blend[1], unsigned(GL_ONE_MINUS_SRC_ALPHA));
+        }
+        // Column k of the modelview matrix is where the model's axis k goes.
+        const std::vector<float>& m = draw.modelview;
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            std::vector<double> axis(3, 0.0);
+            axis[k] = draws[i].scale;
+            for (int turn = 2; turn >= 0; --turn) {
+                axis = Turn(turn, draws[i].turns[turn], axis);
+            }
+            for (int row = 0; row < 3; ++row) {
+                EXPECT_NEAR(m[4 * k + row], axis[row], 1e-5) << "row " << row;
+            }
+            EXPECT_NEAR(m[12 + k], draws[i].origin[k], 1e-6);
+        }
+    }
 }
 
 } // namespace
