@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,15 +155,28 @@ TEST_F(WinCubeEffectTest, EachPhaseHasItsOwnCamera) {
     const SCase cases[] = {
         {"PHASE0", 0, {100, 0, 0, 0, 0, 0, 0, 1, 0}},
         {"PHASE1", 0, {0, 0, -12, 0, 0, 0, 0, 1, 0}},
+        // Outside, the eye wanders over a box of +-100; inside it circles at distance 12.
+        {"PHASE0",
+         1500,
+         {100 * std::cos(1.5), 100 * std::sin(0.75), 100 * std::sin(1500 / 990.0), 0, 0, 0, 0, 1,
+          0}},
+        {"PHASE0",
+         4000,
+         {100 * std::cos(4.0), 100 * std::sin(2.0), 100 * std::sin(4000 / 990.0), 0, 0, 0, 0, 1,
+          0}},
+        {"PHASE1", 1500, {-12 * std::sin(1.5), 0, -12 * std::cos(1.5), 0, 0, 0, 0, 1, 0}},
+        {"PHASE1", 4000, {-12 * std::sin(4.0), 0, -12 * std::cos(4.0), 0, 0, 0, 0, 1, 0}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.parameter);
+        SCOPED_TRACE(c.time);
         m_effect.ReceiveInt(c.parameter, 0, 0);
         Frame(c.time);
         const std::vector<SGLCall> lookAt = glrec::Find("gluLookAt");
         ASSERT_EQ(lookAt.size(), 1u);
         for (size_t i = 0; i < 9; ++i) {
-            EXPECT_NEAR(lookAt[0][i], c.lookAt[i], 1e-12) << i;
+            // The rates are single-precision values, which moves the eye by up to 1e-5.
+            EXPECT_NEAR(lookAt[0][i], c.lookAt[i], c.time == 0 ? 1e-12 : 1e-4) << i;
         }
         EXPECT_EQ(glrec::Find("glFrustum")[0].args,
                   (std::vector<double>{-0.4000000059604645, 0.4000000059604645,
@@ -324,6 +338,51 @@ TEST_F(WinCubeEffectTest, PhaseOneAnimatesAndPhaseZeroKeepsTheShape) {
     ASSERT_EQ(drawnInPhase0.size(), drawnInPhase1.size());
     for (size_t i = 0; i < drawnInPhase0.size(); ++i) {
         ASSERT_EQ(drawnInPhase0[i].args, drawnInPhase1[i].args) << i;
+    }
+}
+
+TEST_F(WinCubeEffectTest, SwitchesAtEachDraw) {
+    const std::set<unsigned int> panels = {GL_LIGHTING,   GL_LIGHT0,    GL_COLOR_MATERIAL,
+                                           GL_DEPTH_TEST, GL_CULL_FACE, GL_TEXTURE_2D};
+    std::set<unsigned int> solidBlob = panels;
+    solidBlob.insert({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_NORMALIZE});
+    const std::set<unsigned int> seeThroughBlob = {GL_LIGHT0, GL_COLOR_MATERIAL, GL_TEXTURE_2D,
+                                                   GL_BLEND,  GL_TEXTURE_GEN_S,  GL_TEXTURE_GEN_T};
+    const std::vector<float> panelColor = {1, 1, 1, 0.85f};
+    const struct {
+        const char* what;
+        const char* phase;
+        int draw;
+        std::set<unsigned int> enabled;
+        std::vector<float> color;
+        bool blob;
+    } cases[] = {
+        {"outside: panels", "PHASE0", 0, panels, panelColor, false},
+        {"outside: the solid blob", "PHASE0", 1, solidBlob, panelColor, true},
+        {"inside: panels", "PHASE1", 0, panels, panelColor, false},
+        {"inside: the translucent, unlit blob", "PHASE1", 1, seeThroughBlob, {1, 1, 1, 0.4f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_effect.ReceiveInt(c.phase, 0, 0);
+        Frame(2500);
+        const std::vector<SGLDraw>& draws = glrec::Draws();
+        ASSERT_EQ(draws.size(), 2u);
+        const SGLDraw& draw = draws[c.draw];
+        EXPECT_EQ(glrec::Calls()[draw.call].name, c.blob ? "glBegin" : "glCallList");
+        EXPECT_EQ(draw.enabled, c.enabled);
+        EXPECT_EQ(draw.color, c.color);
+        EXPECT_EQ(draw.colorMaterial[0], unsigned(GL_FRONT_AND_BACK));
+        EXPECT_EQ(draw.colorMaterial[1], unsigned(GL_AMBIENT_AND_DIFFUSE));
+        EXPECT_EQ(draw.texture, c.blob ? m_effect.m_blobTexture : m_effect.m_panelTexture);
+        if (c.blob) {
+            EXPECT_EQ(draw.texGen[0], unsigned(GL_SPHERE_MAP));
+            EXPECT_EQ(draw.texGen[1], unsigned(GL_SPHERE_MAP));
+        }
+        if (draw.Enabled(GL_BLEND)) {
+            EXPECT_EQ(draw.blend[0], unsigned(GL_SRC_ALPHA));
+            EXPECT_EQ(draw.blend[1], unsigned(GL_ONE_MINUS_SRC_ALPHA));
+        }
     }
 }
 
