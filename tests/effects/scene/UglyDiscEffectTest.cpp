@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -176,6 +177,29 @@ TEST(UglyDiscEffectTest, DrawsNineRingStripsAndIgnoresParameters) {
             }
         }
         EXPECT_EQ(glrec::AttribDepth(), 0);
+    }
+}
+
+TEST(UglyDiscEffectTest, StripsDrawFlatWhiteAndTexturedOverAnyLeftoverState) {
+    for (const SDiscKind& kind : kKinds) {
+        SCOPED_TRACE(kind.title);
+        fakert::Reset();
+        std::unique_ptr<CUglyDiscEffect> effect = kind.make();
+        ASSERT_EQ(effect->Init(640, 360), 0);
+        effect->Prepare();
+        // An earlier effect left depth test and culling on and a dark, translucent colour.
+        glrec::Reset();
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glColor4f(0.3f, 0.2f, 0.1f, 0.5f);
+        effect->RenderFrame(2500);
+        const std::vector<SGLDraw>& draws = glrec::Draws();
+        ASSERT_EQ(draws.size(), 9u);
+        for (const SGLDraw& draw : draws) {
+            EXPECT_EQ(draw.enabled, std::set<unsigned int>{GL_TEXTURE_2D});
+            EXPECT_EQ(draw.color, (std::vector<float>{1, 1, 1, 1}));
+            EXPECT_EQ(draw.texture, effect->m_texture);
+        }
     }
 }
 
