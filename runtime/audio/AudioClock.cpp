@@ -31,6 +31,10 @@ int CAudioClock::Now() {
     if (m_paused) {
         return m_pausedAt;
     }
+    // The sound starts with the first frame that asks for the time, not before.
+    if (m_out.Paused()) {
+        m_out.SetPaused(false);
+    }
     const int64_t now = m_out.NowNs();
     const CAudioOut::SPosition heard = m_out.Position();
     double target = FramesToMs(static_cast<double>(heard.heardFrame));

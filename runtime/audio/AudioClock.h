@@ -16,7 +16,7 @@ public:
     // The heard position, smoothed: between the device's requests it runs on the system
     // clock, and it is pulled towards each request's position gently (over about a quarter of
     // a second) instead of jumping, so that uneven requests do not shake the picture. It never
-    // goes back, except through Seek.
+    // goes back, except through Seek. The first call starts the sound.
     int Now() override;
     // Sends the sound to the sample of `time` and shows `time` until that sample is heard.
     void Seek(int time) override;

@@ -41,7 +41,6 @@ bool CAudioOut::Start(int64_t frame, std::string& error) {
     m_bufferFrames = buffer;
     Seek(frame);
     m_paused = true;
-    SetPaused(false);
     return true;
 }
 

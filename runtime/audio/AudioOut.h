@@ -50,14 +50,14 @@ public:
     CAudioOut(CMusic& music, std::unique_ptr<CAudioDevice> device, FNowNs now = SteadyNowNs);
     ~CAudioOut();
 
-    // Opens the device and plays from music frame `frame`. False with the device's reason when
-    // there is none: the show then plays without sound.
+    // Opens the device, paused, to play from music frame `frame` once unpaused. False with the
+    // device's reason when there is none: the show then plays without sound.
     bool Start(int64_t frame, std::string& error);
     // The next sample handed to the device is music frame `frame`. Waits, if need be, until
     // the music is rendered a little beyond it (rendering runs far faster than playback).
     void Seek(int64_t frame);
     void SetPaused(bool paused);
-    bool Paused() const;
+    bool Paused() const; // true from Start until the first SetPaused(false)
     // Muted, the device is fed silence but the music goes on: unmuting takes up the sound
     // where the picture is.
     void SetMuted(bool muted);

@@ -166,9 +166,14 @@ TEST(AudioClock, JumpsAndPausesMoveTheSoundWithThePicture) {
     std::string error;
     clock.Seek(0);
     ASSERT_TRUE(card.Out().Start(0, error));
-    // The first request comes after 1 ms; its frames are heard one request later.
+    // The device opens paused; the first frame's time starts it.
+    card.Wait(50);
+    EXPECT_EQ(card.Device().m_requests, 0);
+    EXPECT_EQ(clock.Now(), 0);
+    // Its first request comes 1 ms later; its frames are heard one request after that.
     card.Wait(500);
     EXPECT_NEAR(clock.Now(), 500 - 1 - 21.3, 1.5);
+    EXPECT_FALSE(card.Device().m_paused);
 
     // A jump shows its time at once and holds it until the device plays from there.
     clock.Seek(90000);

@@ -63,6 +63,9 @@ TEST(AudioOut, EachRequestGetsTheMusicFromWhereTheShowIs) {
         CAudioOut out(tone.Music(), std::move(owned));
         std::string error;
         ASSERT_TRUE(out.Start(CMusic::FrameAt(c.startMs), error)) << error;
+        EXPECT_TRUE(device.m_paused);
+        EXPECT_FALSE(device.Request());
+        out.SetPaused(false);
         EXPECT_FALSE(device.m_paused);
         int64_t at = CMusic::FrameAt(c.startMs);
         for (int i = 0; i < 3; ++i) {
@@ -86,6 +89,7 @@ TEST(AudioOut, MutedTheDeviceGetsSilenceAndTheMusicGoesOn) {
     CAudioOut out(tone.Music(), std::move(owned));
     std::string error;
     ASSERT_TRUE(out.Start(0, error)) << error;
+    out.SetPaused(false);
     const std::vector<int16_t> silence(kBuffer * 2, 0);
     // Mute and unmute at these requests; every request is checked against the music at the
     // frame it would have had unmuted.
@@ -111,6 +115,7 @@ TEST(AudioOut, TheHeardFrameLagsTheHandedOverOneBufferAndHoldsAfterAJump) {
     CAudioOut out(tone.Music(), std::move(owned), [&now] { return now; });
     std::string error;
     ASSERT_TRUE(out.Start(48000, error)) << error;
+    out.SetPaused(false);
     EXPECT_EQ(out.LatencyFrames(), kBuffer);
     const struct {
         int seekMs;    // -1: no jump before the request
@@ -142,6 +147,7 @@ TEST(AudioOut, PausingStopsTheRequestsAndNoDeviceIsNoError) {
     CAudioOut out(tone.Music(), std::move(owned));
     std::string error;
     ASSERT_TRUE(out.Start(0, error));
+    out.SetPaused(false);
     out.SetPaused(true);
     EXPECT_TRUE(out.Paused());
     EXPECT_FALSE(device.Request());

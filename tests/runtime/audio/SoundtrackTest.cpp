@@ -89,6 +89,7 @@ TEST(Soundtrack, MutingCarriesIntoTheRunAndBackOut) {
     std::string notice;
     std::unique_ptr<CClock> clock = soundtrack.WindowClock(true, 0, notice);
     ASSERT_NE(device, nullptr);
+    EXPECT_EQ(clock->Now(), 0);
     std::vector<int16_t> music(2048);
     soundtrack.Music().Read(0, 1024, music.data());
     ASSERT_NE(music, std::vector<int16_t>(2048, 0));

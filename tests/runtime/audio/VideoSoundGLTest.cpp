@@ -98,10 +98,8 @@ TEST(VideoSound, TheMusicRunsBesideTheFramesAndAsLong) {
         bool sound;
         const char* codec;
     } cases[] = {
-        {"a.mp4", 30, 60, 0, true, "aac"},
-        {"b.mp4", 24, 50, 700, true, "aac"},
-        {"c.mkv", 25, 40, 1000, true, "opus"},
-        {"d.mp4", 30, 30, 0, false, ""},
+        {"a.mp4", 30, 60, 0, true, "aac"},     {"b.mp4", 24, 50, 700, true, "aac"},
+        {"c.mkv", 25, 40, 1000, true, "opus"}, {"d.mp4", 30, 30, 0, false, ""},
         {"e.mp4", 30, 45, 1500, true, "aac"},
     };
     for (const auto& c : cases) {
