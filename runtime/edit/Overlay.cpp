@@ -1,26 +1,9 @@
 #include "Overlay.h"
 
-#include "Timeline.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-std::string MusicPosition(int ms, double bpm, int beatsPerBar) {
-    if (bpm <= 0.0 || beatsPerBar <= 0 || ms < 0) {
-        return "";
-    }
-    // The script rounds a music position to the nearest millisecond, so the position it meant
-    // lies within half a millisecond after the time it stores.
-    const double sixteenths = (ms + 0.5) * bpm / 15000.0;
-    const long long whole = static_cast<long long>(std::floor(sixteenths));
-    const long long beats = whole / 4;
-    char text[64];
-    std::snprintf(text, sizeof text, "@%lld.%lld.%lld", beats / beatsPerBar + 1,
-                  beats % beatsPerBar + 1, whole % 4 + 1);
-    return text;
-}
 
 std::string OverlayNumber(float value) {
     char text[48];
@@ -37,12 +20,32 @@ std::string OverlayNumber(float value) {
     return text;
 }
 
+SOverlayState OverlayState(const CTimelinePlayer& player, const STimelineTempo& tempo, int time,
+                           bool paused) {
+    SOverlayState state;
+    state.time = time;
+    state.paused = paused;
+    state.tempo = tempo;
+    for (const CTimelinePlayer::SRunningEffect& running : player.Running()) {
+        SOverlayEffect effect;
+        effect.name = running.name;
+        effect.layer = running.layer;
+        effect.line = running.line;
+        for (const STimelineEvent& event : running.params) {
+            effect.params.push_back({event.param, event.type == ETimelineEventType::Int
+                                                      ? std::to_string(event.intValue)
+                                                      : OverlayNumber(event.floatValue)});
+        }
+        state.running.push_back(effect);
+    }
+    return state;
+}
+
 std::vector<std::string> OverlayLines(const SOverlayState& state) {
     std::vector<std::string> lines;
     std::string head = FormatTimelineTime(std::max(0, state.time));
-    const std::string position = MusicPosition(state.time, state.bpm, state.beatsPerBar);
-    if (!position.empty()) {
-        head += "  " + position;
+    if (state.tempo.milliBpm > 0) {
+        head += "  " + FormatMusicalPosition(MusicalPosition(state.tempo, std::max(0, state.time)));
     }
     if (state.paused) {
         head += "  paused";

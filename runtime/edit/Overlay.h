@@ -3,10 +3,10 @@
 // without drawing it.
 #pragma once
 
+#include "Timeline.h"
+
 #include <string>
 #include <vector>
-
-struct SDiagnostic;
 
 struct SOverlayParam {
     std::string name;
@@ -23,22 +23,22 @@ struct SOverlayEffect {
 struct SOverlayState {
     int time = 0; // milliseconds of show time
     bool paused = false;
-    double bpm = 0.0; // the script's tempo; 0 = none
-    int beatsPerBar = 0;
+    STimelineTempo tempo;                // the script's beat grid; none when milliBpm is 0
     std::vector<SOverlayEffect> running; // in drawing order
 };
-
-// "@BAR.BEAT.SIXTEENTH" of a show time, all counted from 1 (0 ms is "@1.1.1"), in the
-// notation the script takes. A time the script wrote as a music position, rounded to the
-// millisecond, gives that position back. Empty without a tempo.
-std::string MusicPosition(int ms, double bpm, int beatsPerBar);
 
 // A parameter's value as the overlay writes it: the shortest decimal that reads back as the
 // same single-precision number ("2000", "0.7"), with an exponent only for very large or very
 // small values ("1e+30").
 std::string OverlayNumber(float value);
 
-// The first line: "m:ss.mmm", then the music position when there is a tempo, then "paused";
+// What the overlay shows of a player at `time`: its running effects in drawing order, each
+// with its layer, its start line and the last value of each parameter sent to it.
+SOverlayState OverlayState(const CTimelinePlayer& player, const STimelineTempo& tempo, int time,
+                           bool paused);
+
+// The first line: "m:ss.mmm", then the music position "@BAR.BEAT.SIXTEENTH" when the script
+// declares a tempo, then "paused";
 // then one line per running effect: "layer N  NAME  line L  PARAM=VALUE ...".
 std::vector<std::string> OverlayLines(const SOverlayState& state);
 

@@ -21,6 +21,7 @@ CTimelinePlayer::CTimelinePlayer(const STimeline& timeline,
         if (found == m_names.end()) {
             m_names.push_back(event.effect);
             m_effects.push_back(lookup ? lookup(event.effect) : nullptr);
+            m_lastParams.emplace_back();
             found = m_names.end() - 1;
         }
         m_eventEffect.push_back(static_cast<int>(found - m_names.begin()));
@@ -31,6 +32,9 @@ void CTimelinePlayer::Seek(int time) {
     StopAll();
     m_nextOrder = 0;
     m_ended = false;
+    for (std::vector<size_t>& params : m_lastParams) {
+        params.clear();
+    }
     size_t last = 0;
     while (last < m_playable && m_timeline.events[last].time <= time) {
         ++last;
@@ -51,7 +55,7 @@ void CTimelinePlayer::Seek(int time) {
         int effect = m_eventEffect[i];
         if (event.type == ETimelineEventType::Start) {
             if (!past && runningFrom[effect] == static_cast<int>(i)) {
-                StartEffect(effect, event.layer);
+                StartEffect(effect, event.layer, event.line);
             }
         } else if (event.type != ETimelineEventType::Stop) {
             Deliver(event, effect);
@@ -104,12 +108,27 @@ std::vector<std::string> CTimelinePlayer::RunningEffects() const {
     return names;
 }
 
+std::vector<CTimelinePlayer::SRunningEffect> CTimelinePlayer::Running() const {
+    std::vector<SRunningEffect> running;
+    for (const SRunning& entry : m_running) {
+        SRunningEffect effect;
+        effect.name = m_names[entry.effect];
+        effect.layer = entry.layer;
+        effect.line = entry.line;
+        for (size_t index : m_lastParams[entry.effect]) {
+            effect.params.push_back(m_timeline.events[index]);
+        }
+        running.push_back(effect);
+    }
+    return running;
+}
+
 void CTimelinePlayer::ApplyEvent(int index) {
     const STimelineEvent& event = m_timeline.events[index];
     int effect = m_eventEffect[index];
     switch (event.type) {
     case ETimelineEventType::Start:
-        StartEffect(effect, event.layer);
+        StartEffect(effect, event.layer, event.line);
         break;
     case ETimelineEventType::Stop:
         StopEffect(effect);
@@ -123,13 +142,13 @@ void CTimelinePlayer::ApplyEvent(int index) {
     }
 }
 
-void CTimelinePlayer::StartEffect(int effect, int layer) {
+void CTimelinePlayer::StartEffect(int effect, int layer, int line) {
     StopEffect(effect);
     if (m_effects[effect] == nullptr) {
         return;
     }
     m_effects[effect]->Prepare();
-    SRunning entry{effect, layer, m_nextOrder++};
+    SRunning entry{effect, layer, m_nextOrder++, line};
     auto place =
         std::upper_bound(m_running.begin(), m_running.end(), entry,
                          [](const SRunning& a, const SRunning& b) { return a.layer < b.layer; });
@@ -146,6 +165,15 @@ void CTimelinePlayer::StopEffect(int effect) {
 }
 
 void CTimelinePlayer::Deliver(const STimelineEvent& event, int effect) {
+    const size_t index = static_cast<size_t>(&event - m_timeline.events.data());
+    std::vector<size_t>& params = m_lastParams[effect];
+    auto same = std::find_if(params.begin(), params.end(),
+                             [&](size_t i) { return m_timeline.events[i].param == event.param; });
+    if (same != params.end()) {
+        *same = index;
+    } else {
+        params.push_back(index);
+    }
     CEffect* target = m_effects[effect];
     if (target == nullptr) {
         return;

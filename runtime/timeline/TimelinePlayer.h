@@ -52,15 +52,28 @@ public:
     // The running effects' names in drawing order (for the frame statistics and tests).
     std::vector<std::string> RunningEffects() const;
 
+    // A running effect as the show's overlay describes it.
+    struct SRunningEffect {
+        std::string name;
+        int layer = 0;
+        int line = 0; // script line of the start that runs it
+        // The last int or float event of each parameter the effect has been sent since the
+        // last Seek, in the order the parameters were first sent.
+        std::vector<STimelineEvent> params;
+    };
+    // The running effects in drawing order, with what they were last sent.
+    std::vector<SRunningEffect> Running() const;
+
 private:
     struct SRunning {
         int effect; // index into m_effects
         int layer;
         int order; // start order: breaks ties within a layer
+        int line;  // of the start event
     };
 
     void ApplyEvent(int index);
-    void StartEffect(int effect, int layer);
+    void StartEffect(int effect, int layer, int line);
     void StopEffect(int effect);
     void Deliver(const STimelineEvent& event, int effect);
     int RunningIndex(int effect) const;
@@ -69,9 +82,11 @@ private:
     std::vector<std::string> m_names; // distinct effect names in the timeline
     std::vector<CEffect*> m_effects;  // parallel to m_names
     std::vector<int> m_eventEffect;   // per event: index into m_effects, -1 for End
-    size_t m_playable = 0;            // events before the first end event
-    std::vector<SRunning> m_running;  // in drawing order
-    size_t m_next = 0;                // first event not yet applied
+    // Per effect: the index of the last event of each parameter delivered since the last Seek.
+    std::vector<std::vector<size_t>> m_lastParams;
+    size_t m_playable = 0;           // events before the first end event
+    std::vector<SRunning> m_running; // in drawing order
+    size_t m_next = 0;               // first event not yet applied
     int m_nextOrder = 0;
     bool m_ended = false;
 };
