@@ -27,6 +27,7 @@
 #include "Display.h"
 #include "FrameBuffer.h"
 #include "FramePacer.h"
+#include "System.h"
 #include "RuntimeState.h"
 
 #define GL_GLEXT_PROTOTYPES

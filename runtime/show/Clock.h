@@ -25,7 +25,8 @@ class CFixedRateClock : public CClock {
 public:
     explicit CFixedRateClock(int fps) : m_fps(fps) {}
     int Now() override {
-        return m_start + static_cast<int>(std::lround(static_cast<double>(m_frame) * 1000.0 / m_fps));
+        return m_start +
+               static_cast<int>(std::lround(static_cast<double>(m_frame) * 1000.0 / m_fps));
     }
     void FrameDone() override {
         if (!m_paused) {

@@ -21,8 +21,8 @@ public:
     void Finish(int endTime);
 
     struct SStretch {
-        int from; // ms of the first uniform frame
-        int to;   // ms of the first frame after the stretch (or the run's end)
+        int from;         // ms of the first uniform frame
+        int to;           // ms of the first frame after the stretch (or the run's end)
         uint8_t first[3]; // colour of the first and of the last frame
         uint8_t last[3];
     };

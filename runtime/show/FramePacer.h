@@ -8,13 +8,6 @@
 // overlap.
 #pragma once
 
-#include <cstdint>
-
-// The driver frees and takes again large blocks for every frame; returning them to the system
-// each time makes every frame fault its memory in afresh (up to four times the frame time on
-// the column field). Keeps freed memory in the process. Call once, before the GL opens.
-void KeepFreedMemoryForRendering();
-
 class CFramePacer {
 public:
     // `markFirstFrame`: print the start-up mark when the first frame is finished.
@@ -35,11 +28,3 @@ private:
     bool m_markFirstFrame;
     bool m_marked = false;
 };
-
-// True when the environment asks for the start-up mark (BRIMSEL_MARK_FIRST_FRAME=1).
-bool StartupMarkWanted();
-// Milliseconds from process start to now, from the kernel's record of the start (resolution
-// one clock tick, usually 10 ms).
-double MsSinceProcessStart();
-// CLOCK_MONOTONIC now, nanoseconds: the clock a parent process can compare with its own.
-int64_t MonotonicNs();

@@ -1,0 +1,26 @@
+// Shots: the first frame at or after each asked show time, as OUT/shot_T.png. When the last
+// one is written the show has nothing more to do for them.
+#pragma once
+
+#include "FrameOutput.h"
+
+#include <memory>
+
+class CShotsOutput : public CFrameOutput {
+public:
+    // `times`: show times in ms, ascending. Creates `dir` when missing; null with `error`
+    // when it cannot.
+    static std::unique_ptr<CShotsOutput> Open(std::vector<int> times, std::string dir,
+                                              std::string& error);
+    bool Take(CFrame& frame, std::string& error) override;
+    // Fails when a shot lies after the end of a show that played to its end.
+    bool Finish(const SShowEnd& end, std::string& error) override;
+    bool Ended() const override { return m_pending.empty(); }
+
+private:
+    CShotsOutput(std::vector<int> times, std::string dir)
+        : m_pending(std::move(times)), m_dir(std::move(dir)) {}
+
+    std::vector<int> m_pending;
+    std::string m_dir;
+};

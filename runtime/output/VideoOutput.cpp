@@ -1,0 +1,70 @@
+#include "VideoOutput.h"
+
+#include "Console.h"
+#include "System.h"
+
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+const char* const kInterrupted = "video export interrupted; no file written";
+
+} // namespace
+
+CVideoOutput::CVideoOutput(const std::string& file, int frames, CConsole& console)
+    : m_file(file), m_progress(stderr, isatty(STDERR_FILENO) == 1, frames), m_console(console) {}
+
+std::unique_ptr<CVideoOutput> CVideoOutput::Open(const std::string& file, int width, int height,
+                                                 int fps, int startTime, int stopTime,
+                                                 CConsole& console, std::string& error) {
+    std::unique_ptr<CVideoOutput> output(
+        new CVideoOutput(file, FrameCount(fps, startTime, stopTime), console));
+    if (!output->m_video.Open(file, width, height, fps, error)) {
+        return nullptr;
+    }
+    return output;
+}
+
+int CVideoOutput::FrameCount(int fps, int startTime, int stopTime) {
+    int frames = 0;
+    while (startTime + std::lround(frames * 1000.0 / fps) < stopTime) {
+        ++frames;
+    }
+    return frames;
+}
+
+bool CVideoOutput::Take(CFrame& frame, std::string& error) {
+    if (m_frames == 0) {
+        m_began = std::chrono::steady_clock::now();
+    }
+    if (!m_video.AddFrame(frame.Area(), error)) {
+        m_progress.Finish();
+        return false;
+    }
+    ++m_frames;
+    m_progress.Update(
+        m_frames,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_began).count());
+    return true;
+}
+
+bool CVideoOutput::Finish(const SShowEnd& end, std::string& error) {
+    m_progress.Finish();
+    if (end.how != SShowEnd::Played) {
+        m_video.Abort();
+        // ffmpeg hears Ctrl-C too; the export, not the show, is what the user loses.
+        if (end.how == SShowEnd::Interrupted) {
+            error = kInterrupted;
+        }
+        return false;
+    }
+    if (!m_video.Finish(error)) {
+        if (Interrupted()) {
+            error = kInterrupted;
+        }
+        return false;
+    }
+    m_console.AddLine("video written to " + m_file, false);
+    return true;
+}

@@ -1,0 +1,159 @@
+#include "System.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime's allocator interface (its header comes with clang only).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Freed memory up to this much stays in the process instead of going back to the system.
+const int kKeptMemory = 256 * 1024 * 1024;
+// Blocks up to this size come from the heap, where they are reused, not from mappings of
+// their own that are undone on every free; 32 MB is the largest value the C library takes.
+const int kHeapBlockLimit = 32 * 1024 * 1024;
+
+// A "VmRSS:" style field of /proc/self/status in kB, or -1.
+long StatusKb(const char* field) {
+    FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    long kb = -1;
+    char line[256];
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, field, length) == 0) {
+            kb = std::strtol(line + length, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(file);
+    return kb;
+}
+
+} // namespace
+
+FEnvironment ProcessEnvironment() {
+    return [](const char* name) -> const char* { return std::getenv(name); };
+}
+
+void HoldInterrupts() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+bool Interrupted() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+}
+
+void KeepFreedMemoryForRendering() {
+    mallopt(M_TRIM_THRESHOLD, kKeptMemory);
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+}
+
+long HeapInUseKb() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
+}
+
+long ResidentKb() {
+    return StatusKb("VmRSS:");
+}
+
+long PeakResidentKb() {
+    return StatusKb("VmHWM:");
+}
+
+double MsSinceProcessStart() {
+    // Field 22 of /proc/self/stat: clock ticks from boot to the process's start. The command
+    // name before it may hold spaces and parentheses, so fields are counted after its last ')'.
+    std::FILE* file = std::fopen("/proc/self/stat", "r");
+    if (file == nullptr) {
+        return -1.0;
+    }
+    char text[1024];
+    const size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[length] = '\0';
+    const char* at = std::strrchr(text, ')');
+    if (at == nullptr) {
+        return -1.0;
+    }
+    // After ')' comes field 3; field 22 is 19 fields further on.
+    unsigned long long startTicks = 0;
+    int field = 2;
+    for (const char* p = at + 1; *p != '\0' && field < 22; ++p) {
+        if (*p == ' ') {
+            ++field;
+            if (field == 22) {
+                startTicks = std::strtoull(p + 1, nullptr, 10);
+            }
+        }
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    return nowMs - startTicks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+std::string ExecutableDir() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return "";
+    }
+    path[n] = '\0';
+    std::string dir(path);
+    return dir.substr(0, dir.rfind('/'));
+}
+
+std::string WorkingDir() {
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string FindFolderHolding(const std::vector<std::string>& folders, const std::string& file) {
+    for (const std::string& dir : folders) {
+        if (!dir.empty() && PathExists(dir + "/" + file)) {
+            return dir;
+        }
+    }
+    return folders.empty() ? std::string() : folders.front();
+}

@@ -1,0 +1,49 @@
+// The system layer: everything the runtime asks of the operating system apart from the display
+// (signals, the environment, files and folders, process figures). The rest of the runtime
+// calls these and nothing of the OS itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Reads one environment variable: its value, or null when it is not set. The settings take
+// the environment through this, so that a table of made-up environments can test them.
+using FEnvironment = std::function<const char*(const char* name)>;
+// The process's own environment.
+FEnvironment ProcessEnvironment();
+
+// While a headless run or a video export plays, Ctrl-C and SIGTERM are held back and looked
+// for after every frame, so that the running effects get their End and an export can remove
+// its partial file before the program ends. Call before any thread starts, so that every
+// thread (the GL driver's too) inherits it.
+void HoldInterrupts();
+// True when Ctrl-C or SIGTERM arrived while held back.
+bool Interrupted();
+
+// The driver frees and takes again large blocks for every frame; returning them to the system
+// each time makes every frame fault its memory in afresh (up to four times the frame time on
+// the column field). Keeps freed memory in the process. Call once, before the GL opens.
+void KeepFreedMemoryForRendering();
+// Bytes the program has allocated and not freed, in kB: unlike the resident size, this does
+// not move with how the allocator and the GL driver map and keep pages.
+long HeapInUseKb();
+// The resident size and its peak, in kB, or -1 when the system does not say.
+long ResidentKb();
+long PeakResidentKb();
+// Milliseconds from process start to now, from the kernel's record of the start (resolution
+// one clock tick, usually 10 ms).
+double MsSinceProcessStart();
+// CLOCK_MONOTONIC now, nanoseconds: the clock a parent process can compare with its own.
+int64_t MonotonicNs();
+
+// The folder the running executable lies in, or "" when the system does not say.
+std::string ExecutableDir();
+// The working directory, or "" when it cannot be found.
+std::string WorkingDir();
+bool IsDirectory(const std::string& path);
+bool PathExists(const std::string& path);
+// The first of `folders` that holds `file`; the first folder when none does (or "" when the
+// list is empty), so that the error names the folder the user would expect.
+std::string FindFolderHolding(const std::vector<std::string>& folders, const std::string& file);

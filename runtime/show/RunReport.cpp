@@ -1,0 +1,66 @@
+#include "RunReport.h"
+
+#include "System.h"
+#include "Textures.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Display lists alive in the current context. Mesa hands out list names upwards from 1 and
+// never reuses one, so a fresh name bounds every name in use.
+int CountDisplayLists() {
+    const GLuint probe = glGenLists(1);
+    int count = 0;
+    for (GLuint name = 1; name < probe; ++name) {
+        count += glIsList(name) == GL_TRUE ? 1 : 0;
+    }
+    if (probe != 0) {
+        glDeleteLists(probe, 1);
+    }
+    return count;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+void CRunReport::Begin() {
+    m_listsBefore = CountDisplayLists();
+}
+
+bool CRunReport::CheckReleased(int run) {
+    const int textures = m_textures.UploadedCount();
+    const int lists = CountDisplayLists() - m_listsBefore;
+    if (m_printRuns) {
+        std::printf("run %d: %d textures and %d display lists held, heap %ld kB, resident %ld kB "
+                    "(peak %ld kB)\n",
+                    run, textures, lists, HeapInUseKb(), ResidentKb(), PeakResidentKb());
+        std::fflush(stdout);
+    }
+    if (textures == 0 && lists == 0) {
+        return true;
+    }
+    std::fprintf(stderr,
+                 "brimsel: after run %d the effects still hold %d textures and %d display "
+                 "lists: a Prepare without its End\n",
+                 run, textures, lists);
+    return false;
+}
+
+std::string CRunReport::Summary(double seconds) const {
+    char line[160];
+    const size_t frames = m_frameMs.size();
+    std::snprintf(line, sizeof line, "%zu frames in %.2f s (%.1f fps), median frame %.2f ms",
+                  frames, seconds, seconds > 0.0 ? frames / seconds : 0.0, Median(m_frameMs));
+    return line;
+}

@@ -1,0 +1,33 @@
+// What a show leaves to check after each run and tells at its end: every effect gave back
+// what its Prepare took, the memory in use (BRIMSEL_RUN_REPORT), the frame count and the
+// median frame time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CTextureStore;
+
+class CRunReport {
+public:
+    // `printRuns`: one line per run on standard output with what is held and the memory.
+    CRunReport(const CTextureStore& textures, bool printRuns)
+        : m_textures(textures), m_printRuns(printRuns) {}
+    // Context current, before the first run: the display lists the runtime itself holds.
+    void Begin();
+    // Context current, after run `run` (from 1) has ended every effect: no texture may still
+    // be uploaded and no display list left beyond the runtime's own. False (with a line on
+    // standard error) when some are.
+    bool CheckReleased(int run);
+
+    // The time one drawn frame took, from the start of its drawing to its last output, ms.
+    void AddFrame(double ms) { m_frameMs.push_back(ms); }
+    // "N frames in S s (R fps), median frame M ms" for a show that took `seconds`.
+    std::string Summary(double seconds) const;
+
+private:
+    const CTextureStore& m_textures;
+    bool m_printRuns;
+    int m_listsBefore = 0;
+    std::vector<double> m_frameMs;
+};

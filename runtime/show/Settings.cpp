@@ -1,0 +1,108 @@
+#include "Settings.h"
+
+#include "DemoGL.h"
+#include "Options.h"
+#include "RuntimeState.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Drawing-area sizes the start-up record's resolution index picks; another index means the
+// middle one.
+void ResolutionSize(int index, int& width, int& height) {
+    static const int kSizes[][2] = {{640, 360}, {960, 540}, {1280, 720}, {1920, 1080}};
+    if (index < 0 || index > 3) {
+        index = 2;
+    }
+    width = kSizes[index][0];
+    height = kSizes[index][1];
+}
+
+bool IsSet(const FEnvironment& env, const char* name) {
+    const char* value = env(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// A NUL-padded text field of the start-up record.
+template <size_t N> std::string Field(const char (&text)[N]) {
+    return std::string(text, strnlen(text, N));
+}
+
+} // namespace
+
+SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
+                          const SRuntimeVariables& variables, const SShowRequest& request,
+                          const FEnvironment& env, const SPlaces& places) {
+    SSettings s;
+    s.check = options.check;
+    ResolutionSize(startup.m_resolution, s.width, s.height);
+    if (options.width > 0) {
+        s.width = options.width;
+        s.height = options.height;
+    }
+    s.verify = options.verify;
+    s.hashFile = options.hashFile;
+    s.videoFile = options.video;
+    s.headless = options.headless || !s.videoFile.empty() || s.verify || !s.hashFile.empty();
+    s.holdInterrupts = s.headless && !s.check;
+    const char* driver = env("SDL_VIDEODRIVER");
+    s.windowSystem = IsSet(env, "DISPLAY") || IsSet(env, "WAYLAND_DISPLAY") ||
+                     (driver != nullptr && std::strcmp(driver, "offscreen") == 0);
+    s.fullscreen = options.windowMode >= 0 ? options.windowMode == 1 : !startup.m_windowed;
+    s.vsync = !options.noVsync && startup.m_vsync && variables.swapInterval != 0;
+    s.frameCap = startup.m_maxFramesPerSecond;
+    s.hideCursor = startup.m_hideCursor;
+    s.letterbox = variables.letterbox;
+    s.monitor = startup.m_display;
+    s.title = startup.m_title[0] != '\0' ? Field(startup.m_title) : request.title;
+    s.group = Field(startup.m_group);
+
+    // A verify run looks at every frame, so it takes fewer of them unless told otherwise.
+    s.fps = options.fps > 0 ? options.fps : (s.verify ? 10 : 60);
+    s.startTime = options.start >= 0 ? options.start : variables.startTime;
+    s.stopTime = options.to;
+    s.shots = options.shots;
+    std::sort(s.shots.begin(), s.shots.end());
+    s.shotsDir = options.outDir;
+    s.runs = options.runs >= 0 ? options.runs : (variables.loop ? 0 : request.runs);
+    // Shots end the show after the last one; an export has one end.
+    if ((s.headless && s.runs == 0 && !s.shots.empty()) || !s.videoFile.empty()) {
+        s.runs = 1;
+    }
+    s.escapeQuits = variables.escapeQuits;
+
+    s.glCheck = options.glCheck || options.verify || variables.glCheck;
+    s.showStats = variables.showStats;
+    s.frameSummary = s.headless || variables.frameSummary;
+    s.runReport = IsSet(env, "BRIMSEL_RUN_REPORT");
+    const char* mark = env("BRIMSEL_MARK_FIRST_FRAME");
+    s.markFirstFrame = mark != nullptr && std::strcmp(mark, "1") == 0;
+
+    s.loadingScreen = !s.headless && request.showLoadingScreen && startup.m_showLoadingScreen;
+    s.loadingPicture = s.loadingScreen && request.bitmapId == 101;
+    s.loadingConsole = startup.m_showConsole;
+    s.loadingBar = variables.showLoadingBar;
+    s.setupLines = startup.m_showSetupLines;
+    s.windowIcon = request.iconId == 101;
+
+    // --data, else $BRIMSEL_DATA, else the folder the executable was built from, else beside
+    // or above the executable, else the working directory.
+    const char* envData = env("BRIMSEL_DATA");
+    if (!options.dataDir.empty()) {
+        s.dataDirs = {options.dataDir};
+    } else if (envData != nullptr && envData[0] != '\0') {
+        s.dataDirs = {envData};
+    } else {
+        const std::string& exe = places.executableDir;
+        s.dataDirs = {places.sourceDataDir, exe, exe + "/..", exe + "/../share/brimselzaplex", "."};
+    }
+    s.scriptFile = variables.scriptFile;
+    s.scriptName = variables.scriptName;
+    return s;
+}
+
+int StopTime(const SSettings& settings, int scriptEnd) {
+    return settings.stopTime >= 0 && settings.stopTime < scriptEnd ? settings.stopTime : scriptEnd;
+}

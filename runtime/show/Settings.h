@@ -1,0 +1,91 @@
+// Everything the show needs to know before it plays, resolved once from the command line, the
+// start-up record, the runtime variables, the DEMOGL_AppRun arguments and the environment.
+// The show reads this record and nothing of the sources it came from.
+#pragma once
+
+#include "System.h"
+
+#include <string>
+#include <vector>
+
+struct SOptions;
+struct SStartupDat;
+struct SRuntimeVariables;
+struct SShowRequest;
+
+struct SSettings {
+    // Drawing area, pixels.
+    int width = 1280;
+    int height = 720;
+    // Offscreen at a fixed rate, no window: --headless, or implied by an output that needs
+    // every frame (video, verify, hash file).
+    bool headless = false;
+    // A window system to open a window on (X11, Wayland, or SDL's offscreen driver).
+    bool windowSystem = false;
+    bool fullscreen = false;
+    bool vsync = true;
+    // Frames a second the window loop keeps to when vsync is off; 0 = no cap.
+    int frameCap = 0;
+    bool hideCursor = true;
+    bool letterbox = true;
+    int monitor = 0;
+    std::string title;
+    std::string group; // the production's group, on the loading console
+
+    // Frames a second of the fixed-rate clock of headless runs and of a video export.
+    int fps = 60;
+    // Show time to play from and the latest show time to stop at, milliseconds; -1: the end
+    // of the script.
+    int startTime = 0;
+    int stopTime = -1;
+    // Times to play the show; 0 = until the viewer quits.
+    int runs = 1;
+    bool escapeQuits = true;
+    // Check the script and every effect's Init, play nothing.
+    bool check = false;
+
+    // Outputs: show times (ms, ascending) written as PNG into shotsDir, a video file, the
+    // frame check report, a file of every frame's hash. Empty/false: not wanted.
+    std::vector<int> shots;
+    std::string shotsDir = ".";
+    std::string videoFile;
+    bool verify = false;
+    std::string hashFile;
+
+    bool glCheck = false;      // report GL errors after every frame
+    bool showStats = false;    // the statistics line at start (F1 toggles it)
+    bool frameSummary = false; // the frame count and median frame time at the end
+    bool holdInterrupts = false;
+    bool runReport = false;      // a line per run: what is held, memory in use
+    bool markFirstFrame = false; // the start-up mark when the first frame is finished
+
+    // Loading screen while the effects initialise: drawn at all, with the bundled picture,
+    // with the console lines; the title and drawing area as console lines.
+    bool loadingScreen = false;
+    bool loadingPicture = false;
+    bool loadingConsole = false;
+    bool setupLines = false;
+    bool loadingBar = true;
+    bool windowIcon = false;
+
+    // Folders to look for the script in, in order; the first that holds it is the data folder,
+    // else the first of them.
+    std::vector<std::string> dataDirs;
+    std::string scriptFile;
+    std::string scriptName; // printed when the script is loaded; empty: nothing printed
+};
+
+// Where the data folder may be beside the program: the executable's folder and the source
+// tree the program was built from.
+struct SPlaces {
+    std::string executableDir;
+    std::string sourceDataDir;
+};
+
+// Pure: the settings from their sources. `env` is asked for the variables the show reads.
+SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
+                          const SRuntimeVariables& variables, const SShowRequest& request,
+                          const FEnvironment& env, const SPlaces& places);
+
+// The show time at which a show whose script ends at `scriptEnd` stops.
+int StopTime(const SSettings& settings, int scriptEnd);

@@ -1,0 +1,550 @@
+// The show: settings, data folder, script, display, outputs, the loading screen with every
+// effect's Init, then the frame loop that plays the timeline in a window, headless or into its
+// outputs.
+#include "DemoGL.h"
+
+#include "Clock.h"
+#include "Controls.h"
+#include "Display.h"
+#include "Font.h"
+#include "FrameBuffer.h"
+#include "FrameOutput.h"
+#include "FramePacer.h"
+#include "HashFileOutput.h"
+#include "HostEffectParams.h"
+#include "LoadingScreen.h"
+#include "Options.h"
+#include "PicturesToLoad.h"
+#include "Playhead.h"
+#include "Resources.h"
+#include "RunReport.h"
+#include "RuntimeState.h"
+#include "Settings.h"
+#include "ShotsOutput.h"
+#include "StatsOverlay.h"
+#include "System.h"
+#include "Timeline.h"
+#include "VerifyOutput.h"
+#include "VideoOutput.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int kExitOk = 0;
+const int kExitFailed = 1;
+const int kExitUsage = 2;
+
+using SteadyClock = std::chrono::steady_clock;
+
+void Error(const std::string& line) {
+    std::fprintf(stderr, "brimsel: %s\n", line.c_str());
+}
+
+std::string TimeText(int ms) {
+    return FormatTimelineTime(ms < 0 ? 0 : ms);
+}
+
+// Why a run stopped.
+enum class EStop {
+    None,        // it goes on
+    End,         // it reached the end of the show: the next run may start
+    Quit,        // the viewer quit, or the outputs have all they want: no further run
+    Failed,      // an output or the display failed
+    Interrupted, // Ctrl-C or SIGTERM
+};
+
+// Where the show time comes from: a fixed rate offscreen, the wall clock in a window.
+std::unique_ptr<CClock> CreateShowClock(const SSettings& settings) {
+    if (settings.headless) {
+        return std::make_unique<CFixedRateClock>(settings.fps);
+    }
+    return std::make_unique<CRealTimeClock>();
+}
+
+class CShow {
+public:
+    CShow(SRuntimeState& state, const SSettings& settings)
+        : m_state(state), m_settings(settings), m_pacer(settings.markFirstFrame),
+          m_report(state.textures, settings.runReport) {}
+    ~CShow();
+
+    int Run();
+
+private:
+    // Before the show.
+    bool LoadScript();
+    int Check();
+    bool OpenDisplay();
+    bool OpenOutputs();
+    bool InitEffects();
+
+    // The show: runs of the frame loop, then the outputs' end.
+    int Play();
+    EStop PlayRun();
+    EStop PollInput();
+    bool PlayTimeline(int time);
+    bool DrawFrame(int time);
+    void CheckGL(int time);
+    EStop HandToOutputs(int time);
+    void Present(int time);
+    void DrawOverlays(int width, int height, int time, bool paused);
+    void Pace(SteadyClock::time_point began, bool drawn);
+    int Conclude(EStop stop, double seconds);
+
+    void Say(const std::string& line) { m_state.console.AddLine(line, false); }
+    CEffect* FindEffect(const std::string& name) const;
+
+    SRuntimeState& m_state;
+    const SSettings& m_settings;
+    std::string m_dataDir;
+    STimeline m_timeline;
+    int m_stopTime = 0;
+    std::unique_ptr<CDisplay> m_display;
+    CFrameBuffer m_area;
+    CFont m_font;
+    CFramePacer m_pacer;
+    CRunReport m_report;
+    std::vector<std::unique_ptr<CFrameOutput>> m_outputs;
+
+    std::unique_ptr<CClock> m_clock;
+    std::unique_ptr<CTimelinePlayer> m_player;
+    std::unique_ptr<CPlayhead> m_playhead;
+    std::unique_ptr<CStatsOverlay> m_stats;
+    std::unique_ptr<CPlayControls> m_controls;
+    long long m_frameIndex = 0; // frames handed to the outputs
+    int m_glErrors = 0;
+    int m_interruptedAt = 0; // show time at which Ctrl-C or SIGTERM was seen
+    bool m_released = true;  // every run gave back all its textures and display lists
+};
+
+int CShow::Run() {
+    KeepFreedMemoryForRendering();
+    if (m_settings.holdInterrupts) {
+        HoldInterrupts();
+    }
+    m_dataDir = FindFolderHolding(m_settings.dataDirs, m_settings.scriptFile);
+    if (!IsDirectory(m_dataDir)) {
+        Error("data folder '" + m_dataDir + "' not found (use --data DIR)");
+        return kExitFailed;
+    }
+    m_state.textures.SetDataDir(m_dataDir);
+    // The pictures the registered effects will load decode on other threads while the script
+    // loads and the display opens.
+    m_state.textures.Predecode(PicturesToLoad(m_state.effects));
+    if (!LoadScript()) {
+        return kExitFailed;
+    }
+    if (m_timeline.EndTime() <= 0) {
+        Error(m_settings.scriptFile + ": the script plays nothing (it ends at 0:00.000)");
+        return kExitFailed;
+    }
+    if (m_settings.check) {
+        return Check();
+    }
+    m_stopTime = StopTime(m_settings, m_timeline.EndTime());
+    if (m_settings.startTime >= m_stopTime) {
+        Error("start time " + TimeText(m_settings.startTime) + " is at or after the show's end " +
+              TimeText(m_stopTime));
+        return kExitFailed;
+    }
+    if (!OpenDisplay() || !OpenOutputs() || !InitEffects()) {
+        return kExitFailed;
+    }
+    return Play();
+}
+
+// Gives back what the show took once its display opened, in the order it took it, while the
+// context is current.
+CShow::~CShow() {
+    if (m_display == nullptr) {
+        return;
+    }
+    if (m_player != nullptr) {
+        m_player->StopAll();
+    }
+    m_outputs.clear();
+    m_font.Destroy();
+    m_state.textures.Clear();
+    m_area.Destroy();
+    m_pacer.Drain();
+    m_display.reset();
+}
+
+bool CShow::LoadScript() {
+    std::vector<std::string> names;
+    for (const SRegistration& r : m_state.effects) {
+        names.push_back(r.name);
+    }
+    const std::string& file = m_settings.scriptFile;
+    std::vector<SDiagnostic> diagnostics;
+    const bool ok = LoadTimeline(m_dataDir + "/" + file, file, names, HostEffectParams(),
+                                 m_timeline, diagnostics);
+    for (const SDiagnostic& d : diagnostics) {
+        // Warnings are for --check; a playing show only stops on errors. Flushed line by line
+        // so that warnings and errors keep their line order in a pipe too.
+        if (!d.warning || m_settings.check) {
+            std::FILE* stream = d.warning ? stdout : stderr;
+            std::fprintf(stream, "%s\n", d.Format().c_str());
+            std::fflush(stream);
+        }
+    }
+    if (ok && !m_settings.scriptName.empty()) {
+        m_state.console.AddLine("script " + m_settings.scriptName + " (" + file +
+                                "): " + std::to_string(m_timeline.events.size()) + " events, " +
+                                TimeText(m_timeline.EndTime()));
+    }
+    return ok;
+}
+
+// Checks what a show needs before it plays: the script (already parsed) and every effect's
+// Init, which loads its pictures without drawing anything.
+int CShow::Check() {
+    int failed = 0;
+    for (const SRegistration& r : m_state.effects) {
+        if (r.effect->Init(m_settings.width, m_settings.height) != 0) {
+            Error("effect " + r.name + " failed to initialise: " + m_state.textures.LastError());
+            ++failed;
+        }
+    }
+    if (failed != 0) {
+        return kExitFailed;
+    }
+    std::printf("%s: ok, %d effects used, show length %s\n", m_settings.scriptFile.c_str(),
+                static_cast<int>(m_timeline.StartedEffects().size()),
+                TimeText(m_timeline.EndTime()).c_str());
+    return kExitOk;
+}
+
+bool CShow::OpenDisplay() {
+    SDisplayConfig config;
+    config.width = m_settings.width;
+    config.height = m_settings.height;
+    config.fullscreen = m_settings.fullscreen;
+    config.vsync = m_settings.vsync;
+    config.hideCursor = m_settings.hideCursor;
+    config.letterbox = m_settings.letterbox;
+    config.display = m_settings.monitor;
+    config.title = m_settings.title;
+    config.icon = m_settings.windowIcon ? &ResourceIcon() : nullptr;
+    if (m_settings.headless) {
+        m_display = CreateHeadlessDisplay();
+    } else if (!m_settings.windowSystem) {
+        Error("no display to open a window on (DISPLAY is not set); use --headless to render "
+              "offscreen");
+        return false;
+    } else {
+        m_display = CreateWindowDisplay();
+    }
+    std::string error;
+    if (!m_display->Open(config, error)) {
+        Error(error + (m_settings.headless ? "" : "; use --headless to render offscreen"));
+        return false;
+    }
+    if (!m_area.Create(m_settings.width, m_settings.height, error)) {
+        Error(error);
+        return false;
+    }
+    m_font.Create(m_state.textures, m_settings.height >= 720 ? 18 : 12);
+    return true;
+}
+
+// The outputs in the order each frame reaches them. The encoder starts before the effects
+// load, so that an export that cannot be made says so at once.
+bool CShow::OpenOutputs() {
+    const SSettings& s = m_settings;
+    if (s.verify) {
+        m_outputs.push_back(std::make_unique<CVerifyOutput>());
+    }
+    if (!s.hashFile.empty()) {
+        m_outputs.push_back(std::make_unique<CHashFileOutput>(s.hashFile));
+    }
+    if (!s.shots.empty()) {
+        std::string error;
+        auto shots = CShotsOutput::Open(s.shots, s.shotsDir, error);
+        if (shots == nullptr) {
+            Error(error);
+            return false;
+        }
+        m_outputs.push_back(std::move(shots));
+    }
+    if (!s.videoFile.empty()) {
+        std::string error;
+        auto video = CVideoOutput::Open(s.videoFile, s.width, s.height, s.fps, s.startTime,
+                                        m_stopTime, m_state.console, error);
+        if (video == nullptr) {
+            Error(error);
+            return false;
+        }
+        m_outputs.push_back(std::move(video));
+    }
+    return true;
+}
+
+bool CShow::InitEffects() {
+    CLoadingScreen loading(m_settings, m_state.loadingBar, m_state.console, m_font, m_area,
+                           *m_display, m_state.textures);
+    if (m_settings.setupLines) {
+        m_state.console.AddLine(m_settings.title + " by " + m_settings.group);
+        m_state.console.AddLine("drawing area " + std::to_string(m_settings.width) + "x" +
+                                std::to_string(m_settings.height) +
+                                (m_settings.headless ? ", headless" : ""));
+    }
+    const int total = static_cast<int>(m_state.effects.size());
+    for (int i = 0; i < total; ++i) {
+        if (m_settings.loadingScreen) {
+            loading.Draw(i, total);
+        }
+        const SRegistration& r = m_state.effects[i];
+        if (r.effect->Init(m_settings.width, m_settings.height) != 0) {
+            Error("effect " + r.name + " failed to initialise: " + m_state.textures.LastError());
+            return false;
+        }
+    }
+    if (m_settings.loadingScreen) {
+        loading.Draw(total, total);
+    }
+    return true;
+}
+
+CEffect* CShow::FindEffect(const std::string& name) const {
+    for (const SRegistration& r : m_state.effects) {
+        if (r.name == name) {
+            return r.effect;
+        }
+    }
+    return nullptr;
+}
+
+// Plays the show as many times as asked, or until a run stops it.
+int CShow::Play() {
+    m_clock = CreateShowClock(m_settings);
+    m_player = std::make_unique<CTimelinePlayer>(
+        m_timeline, [this](const std::string& name) { return FindEffect(name); });
+    m_playhead = std::make_unique<CPlayhead>(*m_clock, *m_player, m_settings.startTime, m_stopTime);
+    m_stats = std::make_unique<CStatsOverlay>(m_font, m_settings.showStats);
+    m_controls =
+        std::make_unique<CPlayControls>(*m_playhead, *m_display, *m_stats, m_area, m_state.console,
+                                        m_settings.fullscreen, m_settings.escapeQuits);
+    m_report.Begin();
+    const auto began = SteadyClock::now();
+    EStop stop = EStop::End;
+    for (int run = 1; m_settings.runs == 0 || run <= m_settings.runs; ++run) {
+        stop = PlayRun();
+        m_player->StopAll();
+        m_released = m_report.CheckReleased(run) && m_released;
+        if (stop != EStop::End) {
+            break;
+        }
+    }
+    return Conclude(stop, std::chrono::duration<double>(SteadyClock::now() - began).count());
+}
+
+// One run, frame by frame, from the start time until the show ends or something stops it.
+EStop CShow::PlayRun() {
+    m_playhead->Seek(m_settings.startTime);
+    if (!m_settings.headless) {
+        Say("playing from " + TimeText(m_settings.startTime));
+    }
+    for (;;) {
+        const EStop input = PollInput();
+        if (input != EStop::None) {
+            return input;
+        }
+        const int time = m_clock->Now();
+        if (!PlayTimeline(time)) {
+            return EStop::End;
+        }
+        const SteadyClock::time_point began = SteadyClock::now();
+        const bool drawn = DrawFrame(time);
+        const EStop outputs = HandToOutputs(time);
+        if (outputs != EStop::None) {
+            return outputs;
+        }
+        if (drawn) {
+            m_report.AddFrame(
+                std::chrono::duration<double, std::milli>(SteadyClock::now() - began).count());
+        }
+        Present(time);
+        Pace(began, drawn);
+        m_clock->FrameDone();
+    }
+}
+
+// The window's events (keys, closing it) and the held-back interrupts.
+EStop CShow::PollInput() {
+    SDisplayEvent event;
+    while (m_display->PollEvent(event)) {
+        if (event.type == SDisplayEvent::Quit) {
+            m_controls->AskQuit();
+        } else {
+            m_controls->HandleKey(event.key);
+        }
+    }
+    if (m_controls->QuitAsked()) {
+        return EStop::Quit;
+    }
+    if (Interrupted()) {
+        m_interruptedAt = m_clock->Now();
+        return EStop::Interrupted;
+    }
+    return EStop::None;
+}
+
+// Brings the effects to `time`; false when the show has ended there.
+bool CShow::PlayTimeline(int time) {
+    if (time >= m_stopTime) {
+        return false;
+    }
+    m_player->Advance(time);
+    return !m_player->Finished(time);
+}
+
+// Draws the frame at `time` into the drawing area. A paused show keeps its last frame there
+// and only shows it again; false then.
+bool CShow::DrawFrame(int time) {
+    const bool redraw = m_playhead->TakeRedraw();
+    if (m_clock->Paused() && !m_settings.headless && !redraw) {
+        return false;
+    }
+    m_area.BeginFrame();
+    m_player->Render(time);
+    if (m_settings.glCheck) {
+        CheckGL(time);
+    }
+    return true;
+}
+
+void CShow::CheckGL(int time) {
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        ++m_glErrors;
+        char line[96];
+        std::snprintf(line, sizeof line, "GL error 0x%04X in the frame at %s", e,
+                      TimeText(time).c_str());
+        Error(line);
+    }
+}
+
+// Every output takes the frame in turn. The run stops when one fails, or when an output has
+// all it wants and none needs the rest of the show.
+EStop CShow::HandToOutputs(int time) {
+    if (m_outputs.empty()) {
+        return EStop::None;
+    }
+    CFrame frame(m_area, time, m_frameIndex++);
+    bool ended = false;
+    bool wholeShow = false;
+    for (const auto& output : m_outputs) {
+        std::string error;
+        if (!output->Take(frame, error)) {
+            // An encoder hears Ctrl-C too, and may have stopped before this process saw it.
+            if (Interrupted()) {
+                m_interruptedAt = time;
+                return EStop::Interrupted;
+            }
+            Error(error);
+            return EStop::Failed;
+        }
+        ended = ended || output->Ended();
+        wholeShow = wholeShow || output->NeedsWholeShow();
+    }
+    return ended && !wholeShow ? EStop::Quit : EStop::None;
+}
+
+// Shows the drawing area in the window with the overlays on top. Headless: nothing to show.
+void CShow::Present(int time) {
+    if (m_settings.headless) {
+        return;
+    }
+    const bool paused = m_clock->Paused();
+    m_display->Present(m_area, [this, time, paused](int width, int height) {
+        DrawOverlays(width, height, time, paused);
+    });
+    m_stats->Presented(SteadyClock::now());
+}
+
+void CShow::DrawOverlays(int width, int height, int time, bool paused) {
+    if (m_stats->Shown()) {
+        m_stats->Draw(width, height, time, paused);
+    }
+}
+
+// Headless, one frame stays in flight in the driver. In a window, a frame shown again needs
+// no more than the display's rate, and without vsync the start-up record's frame cap keeps
+// the loop from spinning.
+void CShow::Pace(SteadyClock::time_point began, bool drawn) {
+    if (m_settings.headless) {
+        m_pacer.FrameDone();
+        return;
+    }
+    if (!drawn) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!m_settings.vsync && m_settings.frameCap > 0) {
+        std::this_thread::sleep_until(began +
+                                      std::chrono::microseconds(1000000 / m_settings.frameCap));
+    }
+}
+
+// Tells every output how the show ended and gathers the exit code.
+int CShow::Conclude(EStop stop, double seconds) {
+    SShowEnd end;
+    end.how = stop == EStop::Failed        ? SShowEnd::Failed
+              : stop == EStop::Interrupted ? SShowEnd::Interrupted
+                                           : SShowEnd::Played;
+    end.endTime = m_stopTime;
+    end.glErrors = m_glErrors;
+    int result = end.how == SShowEnd::Played ? kExitOk : kExitFailed;
+    bool said = false;
+    for (const auto& output : m_outputs) {
+        std::string error;
+        if (!output->Finish(end, error)) {
+            result = kExitFailed;
+            if (!error.empty()) {
+                Error(error);
+                said = true;
+            }
+        }
+    }
+    if (end.how == SShowEnd::Interrupted && !said) {
+        Error("interrupted at " + TimeText(m_interruptedAt) + "; the show did not finish");
+    }
+    if (m_glErrors != 0 || !m_released) {
+        result = kExitFailed;
+    }
+    if (m_settings.frameSummary) {
+        m_state.console.AddLine(m_report.Summary(seconds), false);
+    }
+    return result;
+}
+
+} // namespace
+
+int RunShow(SRuntimeState& state, const SShowRequest& request) {
+    SOptions options;
+    std::string error;
+    const SInstance* instance = request.instance;
+    if (instance == nullptr || !ParseOptions(instance->argc, instance->argv, options, error)) {
+        Error(instance == nullptr ? "no command line" : error);
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(OptionsUsage(), stdout);
+        return kExitOk;
+    }
+    if (request.startup == nullptr) {
+        Error("no start-up record");
+        return kExitFailed;
+    }
+    const SSettings settings =
+        ResolveSettings(options, *request.startup, state.variables, request, ProcessEnvironment(),
+                        SPlaces{ExecutableDir(), BRIMSEL_SOURCE_DATA_DIR});
+    CShow show(state, settings);
+    return show.Run();
+}

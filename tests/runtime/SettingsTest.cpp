@@ -1,0 +1,413 @@
+// The show's settings from the command line, the start-up record, the runtime variables, the
+// DEMOGL_AppRun arguments and the environment: each row changes some inputs from a plain
+// start and names the fields it decides.
+#include "DemoGL.h"
+#include "Options.h"
+#include "RuntimeState.h"
+#include "Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SInputs {
+    std::vector<std::string> args;
+    SStartupDat startup{};
+    SRuntimeVariables variables;
+    SShowRequest request{nullptr, nullptr, "brimselzaplex", true, 101, 101, 1};
+    std::map<std::string, std::string> env;
+};
+
+// The start-up record the show ships with: a 1280x720 window with vsync, loading screen,
+// console and set-up lines.
+SInputs PlainInputs() {
+    SInputs in;
+    in.startup.m_showSetupLines = true;
+    in.startup.m_resolution = 2;
+    in.startup.m_windowed = true;
+    in.startup.m_vsync = true;
+    std::strcpy(in.startup.m_group, "quillbo");
+    in.startup.m_showLoadingScreen = true;
+    in.startup.m_showConsole = true;
+    in.startup.m_hideCursor = true;
+    return in;
+}
+
+SSettings Resolve(SInputs in) {
+    in.args.insert(in.args.begin(), "brimsel");
+    std::vector<char*> argv;
+    for (std::string& a : in.args) {
+        argv.push_back(&a[0]);
+    }
+    SOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    const std::map<std::string, std::string> env = in.env;
+    const FEnvironment lookup = [env](const char* name) -> const char* {
+        const auto found = env.find(name);
+        return found == env.end() ? nullptr : found->second.c_str();
+    };
+    return ResolveSettings(options, in.startup, in.variables, in.request, lookup,
+                           SPlaces{"/opt/brimsel/bin", "/src/brimsel"});
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& p : parts) {
+        text += (text.empty() ? "" : "|") + p;
+    }
+    return text;
+}
+
+// Every field as text, by name, so that a row names what it expects.
+std::map<std::string, std::string> Fields(const SSettings& s) {
+    std::vector<std::string> shots;
+    for (int t : s.shots) {
+        shots.push_back(std::to_string(t));
+    }
+    auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+    return {
+        {"size", std::to_string(s.width) + "x" + std::to_string(s.height)},
+        {"headless", flag(s.headless)},
+        {"windowSystem", flag(s.windowSystem)},
+        {"fullscreen", flag(s.fullscreen)},
+        {"vsync", flag(s.vsync)},
+        {"frameCap", std::to_string(s.frameCap)},
+        {"hideCursor", flag(s.hideCursor)},
+        {"letterbox", flag(s.letterbox)},
+        {"monitor", std::to_string(s.monitor)},
+        {"title", s.title},
+        {"group", s.group},
+        {"fps", std::to_string(s.fps)},
+        {"start", std::to_string(s.startTime)},
+        {"stop", std::to_string(s.stopTime)},
+        {"runs", std::to_string(s.runs)},
+        {"escapeQuits", flag(s.escapeQuits)},
+        {"check", flag(s.check)},
+        {"shots", Join(shots)},
+        {"shotsDir", s.shotsDir},
+        {"video", s.videoFile},
+        {"verify", flag(s.verify)},
+        {"hashFile", s.hashFile},
+        {"glCheck", flag(s.glCheck)},
+        {"showStats", flag(s.showStats)},
+        {"frameSummary", flag(s.frameSummary)},
+        {"holdInterrupts", flag(s.holdInterrupts)},
+        {"runReport", flag(s.runReport)},
+        {"markFirstFrame", flag(s.markFirstFrame)},
+        {"loadingScreen", flag(s.loadingScreen)},
+        {"loadingPicture", flag(s.loadingPicture)},
+        {"loadingConsole", flag(s.loadingConsole)},
+        {"loadingBar", flag(s.loadingBar)},
+        {"setupLines", flag(s.setupLines)},
+        {"windowIcon", flag(s.windowIcon)},
+        {"dataDirs", Join(s.dataDirs)},
+        {"script", s.scriptFile + "/" + s.scriptName},
+    };
+}
+
+const char* const kSearch =
+    "/src/brimsel|/opt/brimsel/bin|/opt/brimsel/bin/..|/opt/brimsel/bin/../share/brimselzaplex|.";
+
+struct SCase {
+    const char* name;
+    std::function<void(SInputs&)> change;
+    std::map<std::string, std::string> expected;
+};
+
+using Args = std::vector<std::string>;
+
+const std::vector<SCase>& Cases() {
+    static const std::vector<SCase> cases = {
+        {"plain start: a window as the record says",
+         [](SInputs&) {},
+         {{"size", "1280x720"},
+          {"headless", "0"},
+          {"windowSystem", "0"},
+          {"fullscreen", "0"},
+          {"vsync", "1"},
+          {"runs", "1"},
+          {"fps", "60"},
+          {"start", "0"},
+          {"stop", "-1"},
+          {"loadingScreen", "1"},
+          {"loadingPicture", "1"},
+          {"windowIcon", "1"},
+          {"holdInterrupts", "0"},
+          {"frameSummary", "0"},
+          {"glCheck", "0"},
+          {"title", "brimselzaplex"},
+          {"group", "quillbo"},
+          {"dataDirs", kSearch},
+          {"script", "brimsel.zaplex/"},
+          {"shotsDir", "."},
+          {"escapeQuits", "1"},
+          {"runReport", "0"},
+          {"markFirstFrame", "0"}}},
+        {"resolution index 0",
+         [](SInputs& in) { in.startup.m_resolution = 0; },
+         {{"size", "640x360"}}},
+        {"resolution index 3",
+         [](SInputs& in) { in.startup.m_resolution = 3; },
+         {{"size", "1920x1080"}}},
+        {"unknown resolution index",
+         [](SInputs& in) { in.startup.m_resolution = 7; },
+         {{"size", "1280x720"}}},
+        {"--size over the record",
+         [](SInputs& in) {
+             in.startup.m_resolution = 3;
+             in.args = Args{"--size", "320x200"};
+         },
+         {{"size", "320x200"}}},
+        {"video: offscreen, once, interrupts held, no loading screen",
+         [](SInputs& in) {
+             in.variables.loop = true;
+             in.args = Args{"--video", "v.mp4"};
+         },
+         {{"headless", "1"},
+          {"runs", "1"},
+          {"holdInterrupts", "1"},
+          {"loadingScreen", "0"},
+          {"loadingPicture", "0"},
+          {"frameSummary", "1"},
+          {"video", "v.mp4"},
+          {"fps", "60"}}},
+        {"verify: offscreen at 10 fps, GL checked",
+         [](SInputs& in) { in.args = Args{"--verify"}; },
+         {{"headless", "1"}, {"fps", "10"}, {"glCheck", "1"}, {"verify", "1"}}},
+        {"verify at a given rate",
+         [](SInputs& in) {
+             in.args = Args{"--verify", "--fps", "25"};
+         },
+         {{"fps", "25"}}},
+        {"hash file: offscreen",
+         [](SInputs& in) {
+             in.args = Args{"--hash-frames", "h.txt"};
+         },
+         {{"headless", "1"}, {"hashFile", "h.txt"}, {"fps", "60"}, {"glCheck", "0"}}},
+        {"check holds no interrupts",
+         [](SInputs& in) {
+             in.args = Args{"--check", "--headless"};
+         },
+         {{"check", "1"}, {"headless", "1"}, {"holdInterrupts", "0"}}},
+        {"headless shots stop a looping show after one run",
+         [](SInputs& in) {
+             in.variables.loop = true;
+             in.args = Args{"--headless", "--shots", "500,0", "--out", "pics"};
+         },
+         {{"runs", "1"}, {"shots", "0|500"}, {"shotsDir", "pics"}}},
+        {"shots in a window keep the loop",
+         [](SInputs& in) {
+             in.variables.loop = true;
+             in.args = Args{"--shots", "500"};
+         },
+         {{"runs", "0"}, {"headless", "0"}}},
+        {"--loop=3", [](SInputs& in) { in.args = Args{"--loop=3"}; }, {{"runs", "3"}}},
+        {"loop variable", [](SInputs& in) { in.variables.loop = true; }, {{"runs", "0"}}},
+        {"runs asked by the program", [](SInputs& in) { in.request.runs = 2; }, {{"runs", "2"}}},
+        {"--loop over the program's runs",
+         [](SInputs& in) {
+             in.request.runs = 2;
+             in.args = Args{"--loop"};
+         },
+         {{"runs", "0"}}},
+        {"fullscreen record",
+         [](SInputs& in) { in.startup.m_windowed = false; },
+         {{"fullscreen", "1"}}},
+        {"--windowed over a fullscreen record",
+         [](SInputs& in) {
+             in.startup.m_windowed = false;
+             in.args = Args{"--windowed"};
+         },
+         {{"fullscreen", "0"}}},
+        {"--fullscreen over a windowed record",
+         [](SInputs& in) { in.args = Args{"--fullscreen"}; },
+         {{"fullscreen", "1"}}},
+        {"--no-vsync", [](SInputs& in) { in.args = Args{"--no-vsync"}; }, {{"vsync", "0"}}},
+        {"record without vsync", [](SInputs& in) { in.startup.m_vsync = false; }, {{"vsync", "0"}}},
+        {"swap interval 0", [](SInputs& in) { in.variables.swapInterval = 0; }, {{"vsync", "0"}}},
+        {"window details from the record",
+         [](SInputs& in) {
+             in.startup.m_maxFramesPerSecond = 75;
+             in.startup.m_hideCursor = false;
+             in.startup.m_display = 1;
+             in.variables.letterbox = false;
+             in.variables.escapeQuits = false;
+         },
+         {{"frameCap", "75"},
+          {"hideCursor", "0"},
+          {"monitor", "1"},
+          {"letterbox", "0"},
+          {"escapeQuits", "0"}}},
+        {"title from the record",
+         [](SInputs& in) { std::strcpy(in.startup.m_title, "Zaplex"); },
+         {{"title", "Zaplex"}}},
+        {"title filling the whole field",
+         [](SInputs& in) { std::memset(in.startup.m_title, 'z', sizeof in.startup.m_title); },
+         {{"title", std::string(256, 'z')}}},
+        {"X11 display",
+         [](SInputs& in) {
+             in.env = {{"DISPLAY", ":0"}};
+         },
+         {{"windowSystem", "1"}}},
+        {"empty DISPLAY",
+         [](SInputs& in) {
+             in.env = {{"DISPLAY", ""}};
+         },
+         {{"windowSystem", "0"}}},
+        {"Wayland display",
+         [](SInputs& in) {
+             in.env = {{"WAYLAND_DISPLAY", "wayland-0"}};
+         },
+         {{"windowSystem", "1"}}},
+        {"SDL's offscreen driver",
+         [](SInputs& in) {
+             in.env = {{"SDL_VIDEODRIVER", "offscreen"}};
+         },
+         {{"windowSystem", "1"}}},
+        {"another SDL driver",
+         [](SInputs& in) {
+             in.env = {{"SDL_VIDEODRIVER", "x11"}};
+         },
+         {{"windowSystem", "0"}}},
+        {"BRIMSEL_DATA",
+         [](SInputs& in) {
+             in.env = {{"BRIMSEL_DATA", "/data"}};
+         },
+         {{"dataDirs", "/data"}}},
+        {"--data over BRIMSEL_DATA",
+         [](SInputs& in) {
+             in.env = {{"BRIMSEL_DATA", "/data"}};
+             in.args = Args{"--data", "mine"};
+         },
+         {{"dataDirs", "mine"}}},
+        {"empty BRIMSEL_DATA",
+         [](SInputs& in) {
+             in.env = {{"BRIMSEL_DATA", ""}};
+         },
+         {{"dataDirs", kSearch}}},
+        {"run report and start-up mark",
+         [](SInputs& in) {
+             in.env = {{"BRIMSEL_RUN_REPORT", "1"}, {"BRIMSEL_MARK_FIRST_FRAME", "1"}};
+         },
+         {{"runReport", "1"}, {"markFirstFrame", "1"}}},
+        {"empty run report, start-up mark not 1",
+         [](SInputs& in) {
+             in.env = {{"BRIMSEL_RUN_REPORT", ""}, {"BRIMSEL_MARK_FIRST_FRAME", "yes"}};
+         },
+         {{"runReport", "0"}, {"markFirstFrame", "0"}}},
+        {"start variable", [](SInputs& in) { in.variables.startTime = 5000; }, {{"start", "5000"}}},
+        {"--start and --to over the start variable",
+         [](SInputs& in) {
+             in.variables.startTime = 5000;
+             in.args = Args{"--start", "0:07.000", "--to", "9000"};
+         },
+         {{"start", "7000"}, {"stop", "9000"}}},
+        {"variables: GL check, statistics, frame summary, script",
+         [](SInputs& in) {
+             in.variables.glCheck = true;
+             in.variables.showStats = true;
+             in.variables.frameSummary = true;
+             in.variables.showLoadingBar = false;
+             in.variables.scriptFile = "other.zaplex";
+             in.variables.scriptName = "other";
+         },
+         {{"glCheck", "1"},
+          {"showStats", "1"},
+          {"frameSummary", "1"},
+          {"loadingBar", "0"},
+          {"script", "other.zaplex/other"}}},
+        {"--gl-check", [](SInputs& in) { in.args = Args{"--gl-check"}; }, {{"glCheck", "1"}}},
+        {"program asks for no loading screen",
+         [](SInputs& in) { in.request.showLoadingScreen = false; },
+         {{"loadingScreen", "0"}, {"loadingPicture", "0"}}},
+        {"record asks for no loading screen",
+         [](SInputs& in) { in.startup.m_showLoadingScreen = false; },
+         {{"loadingScreen", "0"}, {"loadingPicture", "0"}}},
+        {"no bundled picture or icon",
+         [](SInputs& in) {
+             in.request.bitmapId = 0;
+             in.request.iconId = 0;
+         },
+         {{"loadingScreen", "1"}, {"loadingPicture", "0"}, {"windowIcon", "0"}}},
+        {"record without console or set-up lines",
+         [](SInputs& in) {
+             in.startup.m_showConsole = false;
+             in.startup.m_showSetupLines = false;
+         },
+         {{"loadingConsole", "0"}, {"setupLines", "0"}}},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(Settings, EachSourceDecidesItsFields) {
+    for (const SCase& c : Cases()) {
+        SInputs in = PlainInputs();
+        c.change(in);
+        const std::map<std::string, std::string> fields = Fields(Resolve(in));
+        for (const auto& want : c.expected) {
+            const auto found = fields.find(want.first);
+            ASSERT_NE(found, fields.end()) << c.name << ": no field " << want.first;
+            EXPECT_EQ(found->second, want.second) << c.name << ": " << want.first;
+        }
+    }
+}
+
+namespace {
+
+// Sets a variable of the process's own environment for one scope.
+class CProcessVariable {
+public:
+    CProcessVariable(const char* name, const char* value) : m_name(name) {
+        const char* before = std::getenv(name);
+        m_had = before != nullptr;
+        m_before = m_had ? before : "";
+        setenv(name, value, 1);
+    }
+    ~CProcessVariable() {
+        if (m_had) {
+            setenv(m_name.c_str(), m_before.c_str(), 1);
+        } else {
+            unsetenv(m_name.c_str());
+        }
+    }
+
+private:
+    std::string m_name;
+    std::string m_before;
+    bool m_had;
+};
+
+} // namespace
+
+// The environment reaches the settings only through the lookup passed in.
+TEST(Settings, ReadsTheEnvironmentOnlyThroughTheLookup) {
+    const CProcessVariable data("BRIMSEL_DATA", "/from/the/process");
+    const CProcessVariable display("DISPLAY", ":9");
+    const SSettings s = Resolve(PlainInputs());
+    EXPECT_EQ(Join(s.dataDirs), kSearch);
+    EXPECT_FALSE(s.windowSystem);
+}
+
+TEST(Settings, StopTimeIsTheEarlierOfScriptEndAndTo) {
+    const struct {
+        int to;
+        int scriptEnd;
+        int stop;
+    } cases[] = {
+        {-1, 1000, 1000}, {500, 1000, 500}, {1000, 1000, 1000}, {2000, 1000, 1000}, {0, 1000, 0}};
+    for (const auto& c : cases) {
+        SSettings s;
+        s.stopTime = c.to;
+        EXPECT_EQ(StopTime(s, c.scriptEnd), c.stop) << c.to << " in " << c.scriptEnd;
+    }
+}
