@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -267,16 +268,22 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
 // Reads and decodes one file. On failure `reason` says why, as a failed Load reports it.
 bool DecodeFile(const std::string& path, std::shared_ptr<const SPicture>& picture,
                 std::string& reason) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes, reason)) {
+    // A picture too large for the memory left fails as a picture, on whichever thread.
+    try {
+        std::vector<uint8_t> bytes;
+        if (!ReadFile(path, bytes, reason)) {
+            return false;
+        }
+        auto decoded = std::make_shared<SPicture>();
+        if (!DecodeJpeg(bytes.data(), bytes.size(), *decoded, reason)) {
+            return false;
+        }
+        picture = std::move(decoded);
+        return true;
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
         return false;
     }
-    auto decoded = std::make_shared<SPicture>();
-    if (!DecodeJpeg(bytes.data(), bytes.size(), *decoded, reason)) {
-        return false;
-    }
-    picture = std::move(decoded);
-    return true;
 }
 
 // A load's file name as the file system spells it: backslashes become slashes.
@@ -330,7 +337,12 @@ bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string
     std::vector<uint8_t> rgba;
     int width = 0;
     int height = 0;
-    bool ok = DecodeInto(cinfo, err, data, size, row, rgba, width, height, error);
+    bool ok = false;
+    try {
+        ok = DecodeInto(cinfo, err, data, size, row, rgba, width, height, error);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
     jpeg_destroy_decompress(&cinfo);
     if (!ok) {
         return false;
