@@ -497,4 +497,70 @@ TEST(TimelinePlayer, SkipsEffectsTheLookupDoesNotKnow) {
     EXPECT_EQ(log, (Lines{"CLEAR Prepare", "CLEAR RenderFrame 5", "CLEAR End"}));
 }
 
+// What an overlay shows of a playing show: the running effects in drawing order with their
+// layers, start lines and the last value of every parameter sent to each, after playing or
+// seeking alike.
+TEST(TimelinePlayer, ReportsWhatRunsAndTheLastParametersSent) {
+    SStage stage("0   start CLEAR layer 0\n"        // 1
+                 "0   int   CLEAR CLEARCOLOR 255\n" // 2
+                 "0   float FADE  SPEED 2000\n"     // 3
+                 "0   start FADE  layer 90\n"       // 4
+                 "100 float FADE  SPEED 500\n"      // 5
+                 "100 float FADE  SRED 0.5\n"       // 6
+                 "200 start FADE  layer 5\n"        // 7
+                 "200 int   CLEAR CLEARCOLOR 7\n"   // 8
+                 "300 stop  CLEAR\n"                // 9
+                 "400 end\n");                      // 10
+    // One line per running effect: "NAME layer L line N: PARAM=VALUE@TIME(line N) ...".
+    auto running = [&] {
+        Lines lines;
+        for (const CTimelinePlayer::SRunningEffect& r : stage.player->Running()) {
+            std::ostringstream text;
+            text << r.name << " layer " << r.layer << " line " << r.line << ":";
+            for (const STimelineEvent& p : r.params) {
+                text << " " << p.param << "=";
+                if (p.type == ETimelineEventType::Int) {
+                    text << p.intValue;
+                } else {
+                    text << p.floatValue << "f";
+                }
+                text << "@" << p.time << "(line " << p.line << ")";
+            }
+            lines.push_back(text.str());
+        }
+        return lines;
+    };
+    const std::string clear255 = "CLEAR layer 0 line 1: CLEARCOLOR=255@0(line 2)";
+    const std::string clear7 = "CLEAR layer 0 line 1: CLEARCOLOR=7@200(line 8)";
+    const std::string fade2000 = "FADE layer 90 line 4: SPEED=2000f@0(line 3)";
+    const std::string fade500 =
+        "FADE layer 90 line 4: SPEED=500f@100(line 5) SRED=0.5f@100(line 6)";
+    const std::string fadeMoved =
+        "FADE layer 5 line 7: SPEED=500f@100(line 5) SRED=0.5f@100(line 6)";
+    struct SStep {
+        bool seek; // Seek to the time, else Advance
+        int time;
+        Lines running;
+    } steps[] = {
+        {false, 0, {clear255, fade2000}},
+        {false, 100, {clear255, fade500}},
+        {false, 200, {clear7, fadeMoved}},
+        {false, 300, {fadeMoved}},
+        {true, 150, {clear255, fade500}},
+        {true, 99, {clear255, fade2000}},
+        {true, 250, {clear7, fadeMoved}},
+        {false, 400, {}},
+        {true, 500, {}},
+        {true, 0, {clear255, fade2000}},
+    };
+    for (const SStep& step : steps) {
+        if (step.seek) {
+            stage.player->Seek(step.time);
+        } else {
+            stage.player->Advance(step.time);
+        }
+        EXPECT_EQ(running(), step.running) << (step.seek ? "seek " : "advance ") << step.time;
+    }
+}
+
 } // namespace
