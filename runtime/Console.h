@@ -13,9 +13,12 @@ public:
     // The most recent shown lines, oldest first.
     const std::deque<std::string>& Lines() const { return m_lines; }
     void Clear() { m_lines.clear(); }
+    // errno of the first line that could not be written to standard output, or 0.
+    int WriteError() const { return m_writeError; }
 
 private:
     static const size_t kKeptLines = 40;
     std::deque<std::string> m_lines;
     bool m_echo = true;
+    int m_writeError = 0;
 };

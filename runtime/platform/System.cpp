@@ -1,5 +1,6 @@
 #include "System.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,19 +49,55 @@ FEnvironment ProcessEnvironment() {
     return [](const char* name) -> const char* { return std::getenv(name); };
 }
 
-void HoldInterrupts() {
+namespace {
+
+sigset_t InterruptSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+} // namespace
+
+void HoldInterrupts() {
+    const sigset_t set = InterruptSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void LetInterruptsThrough() {
+    const sigset_t set = InterruptSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 bool Interrupted() {
     sigset_t pending;
     sigemptyset(&pending);
     sigpending(&pending);
-    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
+           sigismember(&pending, SIGHUP) == 1;
+}
+
+void IgnoreBrokenPipes() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+std::string StandardOutputError(int earlier) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flushError = errno;
+    if (earlier != 0) {
+        return std::strerror(earlier);
+    }
+    if (!flushed) {
+        return std::strerror(flushError != 0 ? flushError : EIO);
+    }
+    return std::ferror(stdout) != 0 ? std::strerror(EIO) : "";
 }
 
 void KeepFreedMemoryForRendering() {

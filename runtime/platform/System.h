@@ -14,13 +14,25 @@ using FEnvironment = std::function<const char*(const char* name)>;
 // The process's own environment.
 FEnvironment ProcessEnvironment();
 
-// While a headless run or a video export plays, Ctrl-C and SIGTERM are held back and looked
-// for after every frame, so that the running effects get their End and an export can remove
-// its partial file before the program ends. Call before any thread starts, so that every
-// thread (the GL driver's too) inherits it.
+// While a headless run or a video export plays, Ctrl-C, SIGTERM and SIGHUP (the terminal
+// closed) are held back and looked for after every frame, so that the running effects get
+// their End and an export can remove its partial file before the program ends. Call before any
+// thread starts, so that every thread (the GL driver's too) inherits it.
 void HoldInterrupts();
-// True when Ctrl-C or SIGTERM arrived while held back.
+// Lets the held interrupts through to the calling thread alone, where they end the process at
+// once as they ordinarily do (one held meanwhile arrives now): for the stretch before the
+// display opens, where nothing is half done and reading the script may block or take long.
+// Threads started meanwhile must block them for themselves; HoldInterrupts holds them again.
+void LetInterruptsThrough();
+// True when Ctrl-C, SIGTERM or SIGHUP arrived while held back.
 bool Interrupted();
+// A closed standard output (a pipe whose reader has gone) makes writes fail instead of ending
+// the process; what the program writes there is checked at the end (StandardOutputError).
+void IgnoreBrokenPipes();
+// The system's reason why writing to standard output failed, after flushing it, or "".
+// `earlier`: errno of a write that failed before (0 if none known), which flushing can no
+// longer tell.
+std::string StandardOutputError(int earlier);
 
 // The driver frees and takes again large blocks for every frame; returning them to the system
 // each time makes every frame fault its memory in afresh (up to four times the frame time on

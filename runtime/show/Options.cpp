@@ -75,6 +75,18 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             out = argv[++i];
             return true;
         };
+        // Options that name a file or folder: an empty name would quietly mean the working
+        // folder, or nothing at all.
+        auto path = [&](std::string& out) {
+            if (!value(out)) {
+                return false;
+            }
+            if (out.empty()) {
+                error = "option " + arg + " needs a name, not an empty one";
+                return false;
+            }
+            return true;
+        };
         auto bad = [&](const std::string& text, const char* expected) {
             error = "option " + arg + ": '" + text + "' is not " + expected;
             return false;
@@ -111,7 +123,7 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
                 return bad(v, "a size WxH from 16x16 to 8192x8192");
             }
         } else if (arg == "--data") {
-            if (!value(o.dataDir)) {
+            if (!path(o.dataDir)) {
                 return false;
             }
         } else if (arg == "--fps") {
@@ -129,7 +141,7 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
                 return bad(v, "a list of times in milliseconds like 0,1000,2500");
             }
         } else if (arg == "--out") {
-            if (!value(o.outDir)) {
+            if (!path(o.outDir)) {
                 return false;
             }
         } else if (arg == "--start" || arg == "--from") {
@@ -147,11 +159,11 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
                 return bad(v, kTimeExpected);
             }
         } else if (arg == "--hash-frames") {
-            if (!value(o.hashFile)) {
+            if (!path(o.hashFile)) {
                 return false;
             }
         } else if (arg == "--video") {
-            if (!value(o.video)) {
+            if (!path(o.video)) {
                 return false;
             }
         } else {

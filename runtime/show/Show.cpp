@@ -126,6 +126,7 @@ private:
 
 int CShow::Run() {
     KeepFreedMemoryForRendering();
+    IgnoreBrokenPipes();
     if (m_settings.holdInterrupts) {
         HoldInterrupts();
     }
@@ -138,6 +139,11 @@ int CShow::Run() {
     // The pictures the registered effects will load decode on other threads while the script
     // loads and the display opens.
     m_state.textures.Predecode(PicturesToLoad(m_state.effects));
+    // Until the display opens nothing is half done: an interrupt ends the program at once,
+    // also while a script that is a FIFO or very large is being read.
+    if (m_settings.holdInterrupts) {
+        LetInterruptsThrough();
+    }
     if (!LoadScript()) {
         return kExitFailed;
     }
@@ -153,6 +159,10 @@ int CShow::Run() {
         Error("start time " + TimeText(m_settings.startTime) + " is at or after the show's end " +
               TimeText(m_stopTime));
         return kExitFailed;
+    }
+    // From here frames must finish: the driver's threads start, outputs open and effects load.
+    if (m_settings.holdInterrupts) {
+        HoldInterrupts();
     }
     if (!OpenDisplay() || !OpenOutputs() || !InitEffects()) {
         return kExitFailed;
@@ -300,6 +310,10 @@ bool CShow::InitEffects() {
     for (int i = 0; i < total; ++i) {
         if (m_settings.loadingScreen) {
             loading.Draw(i, total);
+        }
+        if (Interrupted()) {
+            Error("interrupted while the effects loaded; the show did not start");
+            return false;
         }
         const SRegistration& r = m_state.effects[i];
         if (r.effect->Init(m_settings.width, m_settings.height) != 0) {
@@ -524,6 +538,17 @@ int CShow::Conclude(EStop stop, double seconds) {
     return result;
 }
 
+// What the program wrote to standard output must have arrived: a write that failed (a closed
+// pipe, a full disk) turns the exit code of a run that went well into a failure, with a line.
+int ReportWritten(const SRuntimeState& state, int result) {
+    const std::string error = StandardOutputError(state.console.WriteError());
+    if (error.empty()) {
+        return result;
+    }
+    Error("cannot write to standard output: " + error);
+    return result == kExitOk ? kExitFailed : result;
+}
+
 } // namespace
 
 int RunShow(SRuntimeState& state, const SShowRequest& request) {
@@ -536,7 +561,7 @@ int RunShow(SRuntimeState& state, const SShowRequest& request) {
     }
     if (options.help) {
         std::fputs(OptionsUsage(), stdout);
-        return kExitOk;
+        return ReportWritten(state, kExitOk);
     }
     if (request.startup == nullptr) {
         Error("no start-up record");
@@ -545,6 +570,10 @@ int RunShow(SRuntimeState& state, const SShowRequest& request) {
     const SSettings settings =
         ResolveSettings(options, *request.startup, state.variables, request, ProcessEnvironment(),
                         SPlaces{ExecutableDir(), BRIMSEL_SOURCE_DATA_DIR});
-    CShow show(state, settings);
-    return show.Run();
+    int result = kExitOk;
+    {
+        CShow show(state, settings);
+        result = show.Run();
+    }
+    return ReportWritten(state, result);
 }

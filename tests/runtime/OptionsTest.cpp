@@ -109,6 +109,10 @@ TEST(Options, BadLinesGiveOneClearLine) {
          "option --loop cannot go with --video, which encodes the show once"},
         {{"--loop=0"}, "option --loop=N: '0' is not a count of 1 or more"},
         {{"headless"}, "unknown option 'headless' (see --help)"},
+        {{"--out", ""}, "option --out needs a name, not an empty one"},
+        {{"--data", ""}, "option --data needs a name, not an empty one"},
+        {{"--hash-frames", ""}, "option --hash-frames needs a name, not an empty one"},
+        {{"--video", ""}, "option --video needs a name, not an empty one"},
     };
     for (const auto& c : cases) {
         SOptions o;
