@@ -23,11 +23,29 @@ struct SDisplayConfig {
     const SResourceImage* icon = nullptr;
 };
 
-enum class EKey { Other, Escape, Space, Left, Right, Home, F1, F11, F12, M };
+enum class EKey {
+    Other,
+    Escape,
+    Space,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Comma,
+    Period,
+    F1,
+    F2,
+    F11,
+    F12,
+    M
+};
 
 struct SDisplayEvent {
     enum EType { Quit, KeyDown } type = Quit;
     EKey key = EKey::Other;
+    bool shift = false; // a Shift key was held with the key
 };
 
 class CDisplay {
@@ -43,6 +61,8 @@ public:
     // Next pending event; false when there is none.
     virtual bool PollEvent(SDisplayEvent& event) = 0;
     virtual void ToggleFullscreen() {}
+    // Frames a second the display shows; 0 when it does not say (and headless).
+    virtual double RefreshRate() const { return 0.0; }
     virtual bool IsHeadless() const = 0;
 };
 

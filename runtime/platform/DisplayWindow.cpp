@@ -29,6 +29,18 @@ EKey TranslateKey(SDL_Keycode key) {
         return EKey::F12;
     case SDLK_m:
         return EKey::M;
+    case SDLK_END:
+        return EKey::End;
+    case SDLK_PAGEUP:
+        return EKey::PageUp;
+    case SDLK_PAGEDOWN:
+        return EKey::PageDown;
+    case SDLK_COMMA:
+        return EKey::Comma;
+    case SDLK_PERIOD:
+        return EKey::Period;
+    case SDLK_F2:
+        return EKey::F2;
     default:
         return EKey::Other;
     }
@@ -104,9 +116,15 @@ public:
                 event.type = SDisplayEvent::Quit;
                 return true;
             }
-            if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+            if (e.type != SDL_KEYDOWN) {
+                continue;
+            }
+            const EKey key = TranslateKey(e.key.keysym.sym);
+            // A held frame-step key steps on; every other key acts once per press.
+            if (e.key.repeat == 0 || key == EKey::Comma || key == EKey::Period) {
                 event.type = SDisplayEvent::KeyDown;
-                event.key = TranslateKey(e.key.keysym.sym);
+                event.key = key;
+                event.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
                 return true;
             }
         }
@@ -116,6 +134,15 @@ public:
     void ToggleFullscreen() override {
         const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    double RefreshRate() const override {
+        SDL_DisplayMode mode;
+        const int index = SDL_GetWindowDisplayIndex(m_window);
+        if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) {
+            return 0.0;
+        }
+        return mode.refresh_rate;
     }
 
     bool IsHeadless() const override { return false; }

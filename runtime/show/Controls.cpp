@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Console.h"
+#include "Overlay.h"
 #include "FrameBuffer.h"
 #include "ImageFile.h"
 #include "Playhead.h"
@@ -21,31 +22,53 @@ void Error(const std::string& line) {
 
 } // namespace
 
-SCommand CommandForKey(EKey key, bool escapeQuits) {
+SCommand CommandForKey(EKey key, bool shift) {
     switch (key) {
     case EKey::Escape:
-        return {escapeQuits ? ECommand::Quit : ECommand::None, 0};
+        return {ECommand::Quit};
     case EKey::Space:
-        return {ECommand::TogglePause, 0};
+        return {ECommand::TogglePause};
     case EKey::Left:
-        return {ECommand::Jump, -5000};
+        return {ECommand::Seek, shift ? ESeek::Back1s : ESeek::Back5s};
     case EKey::Right:
-        return {ECommand::Jump, 5000};
+        return {ECommand::Seek, shift ? ESeek::Forward1s : ESeek::Forward5s};
+    case EKey::Comma:
+        return {ECommand::Seek, ESeek::FrameBack};
+    case EKey::Period:
+        return {ECommand::Seek, ESeek::FrameForward};
+    case EKey::PageUp:
+        return {ECommand::Seek, ESeek::PreviousScene};
+    case EKey::PageDown:
+        return {ECommand::Seek, ESeek::NextScene};
     case EKey::Home:
-        return {ECommand::Restart, 0};
+        return {ECommand::Seek, ESeek::Home};
+    case EKey::End:
+        return {ECommand::Seek, ESeek::End};
     case EKey::F1:
-        return {ECommand::ToggleStats, 0};
+        return {ECommand::ToggleStats};
+    case EKey::F2:
+        return {ECommand::ToggleOverlay};
     case EKey::F11:
-        return {ECommand::ToggleFullscreen, 0};
+        return {ECommand::ToggleFullscreen};
     case EKey::F12:
-        return {ECommand::Screenshot, 0};
+        return {ECommand::Screenshot};
     default:
         return {};
     }
 }
 
-void CPlayControls::HandleKey(EKey key) {
-    Apply(CommandForKey(key, m_escapeQuits));
+void CPlayControls::HandleKey(EKey key, bool shift) {
+    Apply(CommandForKey(key, shift));
+}
+
+void CPlayControls::SetScript(const STimeline& timeline) {
+    m_sceneStarts = SceneStarts(timeline);
+    m_tempo = timeline.tempo;
+}
+
+std::vector<std::string> CPlayControls::OverlayText() const {
+    CClock& clock = m_playhead.Clock();
+    return OverlayLines(OverlayState(m_playhead.Player(), m_tempo, clock.Now(), clock.Paused()));
 }
 
 void CPlayControls::Apply(const SCommand& command) {
@@ -55,23 +78,33 @@ void CPlayControls::Apply(const SCommand& command) {
     case ECommand::None:
         break;
     case ECommand::Quit:
-        m_quit = true;
+        // Escape says what it does like every other key, also when it does nothing.
+        if (m_escapeQuits) {
+            Say("quit at " + TimeText(now));
+            m_quit = true;
+        } else {
+            Say("Esc does not quit this show");
+        }
         break;
     case ECommand::TogglePause:
         clock.SetPaused(!clock.Paused());
         Say((clock.Paused() ? "paused at " : "resumed at ") + TimeText(clock.Now()));
         break;
-    case ECommand::Jump:
-        m_playhead.Seek(now + command.jumpMs);
-        Say("jumped to " + TimeText(clock.Now()));
-        break;
-    case ECommand::Restart:
-        m_playhead.Seek(m_playhead.StartTime());
-        Say("restarted at " + TimeText(clock.Now()));
+    case ECommand::Seek:
+        Seek(command.seek);
         break;
     case ECommand::ToggleStats:
         m_stats.Toggle();
         Say(m_stats.Shown() ? "statistics shown" : "statistics hidden");
+        break;
+    case ECommand::ToggleOverlay:
+        m_overlay = !m_overlay;
+        Say(m_overlay ? "overlay shown" : "overlay hidden");
+        if (m_overlay) {
+            for (const std::string& line : OverlayText()) {
+                Say("  " + line);
+            }
+        }
         break;
     case ECommand::ToggleFullscreen:
         m_display.ToggleFullscreen();
@@ -80,6 +113,48 @@ void CPlayControls::Apply(const SCommand& command) {
         break;
     case ECommand::Screenshot:
         WriteScreenshot(now);
+        break;
+    }
+}
+
+// Frame steps go by the display's rate, or 1/60 s when it reports none.
+void CPlayControls::Seek(ESeek seek) {
+    CClock& clock = m_playhead.Clock();
+    SSeekContext context;
+    context.now = clock.Now();
+    context.paused = clock.Paused();
+    const double refresh = m_display.RefreshRate();
+    context.frameRate = refresh > 0.0 ? refresh : 60.0;
+    context.startTime = m_playhead.StartTime();
+    context.endTime = m_playhead.StopTime();
+    context.sceneStarts = m_sceneStarts;
+    const SSeekResult target = SeekTarget(seek, context);
+    clock.SetPaused(target.paused);
+    m_playhead.Seek(target.time);
+    const std::string at = TimeText(clock.Now());
+    if (target.atEnd) {
+        Say("stopped at the last frame " + at);
+        return;
+    }
+    switch (seek) {
+    case ESeek::FrameBack:
+    case ESeek::FrameForward: {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%g", context.frameRate);
+        Say("stepped to " + at + " (one frame at " + rate + " Hz)");
+        break;
+    }
+    case ESeek::PreviousScene:
+        Say("previous scene at " + at);
+        break;
+    case ESeek::NextScene:
+        Say("next scene at " + at);
+        break;
+    case ESeek::Home:
+        Say("restarted at " + at);
+        break;
+    default:
+        Say("jumped to " + at);
         break;
     }
 }

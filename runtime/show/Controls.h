@@ -3,6 +3,11 @@
 #pragma once
 
 #include "Display.h"
+#include "Seek.h"
+#include "Timeline.h"
+
+#include <string>
+#include <vector>
 
 class CConsole;
 class CFrameBuffer;
@@ -13,20 +18,20 @@ enum class ECommand {
     None,
     Quit,
     TogglePause,
-    Jump,
-    Restart,
+    Seek,
     ToggleStats,
+    ToggleOverlay,
     ToggleFullscreen,
     Screenshot
 };
 
 struct SCommand {
     ECommand what = ECommand::None;
-    int jumpMs = 0; // Jump: how far, negative backwards
+    ESeek seek = ESeek::Home; // Seek: where to
 };
 
-// `escapeQuits`: whether Escape ends the show (runtime variable 8).
-SCommand CommandForKey(EKey key, bool escapeQuits);
+// `shift`: a Shift key was held (Left and Right then jump one second instead of five).
+SCommand CommandForKey(EKey key, bool shift);
 
 class CPlayControls {
 public:
@@ -35,14 +40,21 @@ public:
         : m_playhead(playhead), m_display(display), m_stats(stats), m_area(area),
           m_console(console), m_fullscreen(fullscreen), m_escapeQuits(escapeQuits) {}
 
-    void HandleKey(EKey key);
+    void HandleKey(EKey key, bool shift);
     void Apply(const SCommand& command);
     bool QuitAsked() const { return m_quit; }
     void AskQuit() { m_quit = true; }
+    // The script that plays now: its effects' start times for the scene keys and its beat
+    // grid for the overlay.
+    void SetScript(const STimeline& timeline);
+    // The "what runs now" overlay (F2).
+    bool OverlayShown() const { return m_overlay; }
+    std::vector<std::string> OverlayText() const;
 
 private:
     void Say(const std::string& line);
     void WriteScreenshot(int time);
+    void Seek(ESeek seek);
 
     CPlayhead& m_playhead;
     CDisplay& m_display;
@@ -52,4 +64,7 @@ private:
     bool m_fullscreen;
     bool m_escapeQuits;
     bool m_quit = false;
+    bool m_overlay = false;
+    std::vector<int> m_sceneStarts;
+    STimelineTempo m_tempo;
 };

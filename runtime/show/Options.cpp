@@ -104,6 +104,8 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             o.windowMode = 1;
         } else if (arg == "--no-vsync") {
             o.noVsync = true;
+        } else if (arg == "--edit") {
+            o.edit = true;
         } else if (arg == "--gl-check") {
             o.glCheck = true;
         } else if (arg == "--verify") {
@@ -181,6 +183,15 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
         error = "option --loop cannot go with --video, which encodes the show once";
         return false;
     }
+    // An export is made once from the files as they are; saves could only spoil it.
+    if (!o.video.empty() && o.edit) {
+        error = "option --edit cannot go with --video, which encodes the show once";
+        return false;
+    }
+    if (o.check && o.edit) {
+        error = "option --edit cannot go with --check, which plays nothing";
+        return false;
+    }
     return true;
 }
 
@@ -198,6 +209,9 @@ const char* OptionsUsage() {
            "  --to TIME            stop at this show time\n"
            "  --loop               play the show again when it ends; --loop=N plays it N times\n"
            "  --no-vsync           do not wait for the display's refresh\n"
+           "  --edit               watch the script, the pictures and the music while the show\n"
+           "                       plays and play every save at once, from where the show is;\n"
+           "                       a script with errors keeps the previous one and shows them\n"
            "  --check              check the script and the pictures, then exit 0 or 1\n"
            "  --headless           render offscreen at a fixed rate, no window needed\n"
            "  --fps N              frame rate of --headless and --video (default 60)\n"
@@ -212,7 +226,9 @@ const char* OptionsUsage() {
            "  --hash-frames FILE   write the show time and a hash of every frame to FILE\n"
            "  --help               this text\n"
            "\n"
-           "Keys while playing: Space pause/resume, Left/Right 5 s back/forward, Home back to\n"
-           "the start, F1 show time and frame rate, F11 fullscreen, F12 screenshot into\n"
-           "./screenshots, Esc quit.\n";
+           "Keys while playing: Space pause/resume, Left/Right 5 s back/forward, Shift+Left/\n"
+           "Shift+Right 1 s, ',' '.' one frame back/forward (paused), PageUp/PageDown previous/\n"
+           "next start of an effect, Home back to the start, End the last 5 s, F1 show time and\n"
+           "frame rate, F2 what runs now (effects, layers, lines, parameters), F11 fullscreen,\n"
+           "F12 screenshot into ./screenshots, Esc quit.\n";
 }

@@ -26,6 +26,8 @@ public:
     CTimelinePlayer& Player() { return m_player; }
     int StartTime() const { return m_startTime; }
     int StopTime() const { return m_stopTime; }
+    // A script saved while the show plays may end elsewhere.
+    void SetStopTime(int stopTime) { m_stopTime = stopTime; }
     // True once after a jump while paused: that frame is drawn although the clock stands.
     bool TakeRedraw() {
         const bool redraw = m_redraw;

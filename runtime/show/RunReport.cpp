@@ -57,6 +57,17 @@ bool CRunReport::CheckReleased(int run) {
     return false;
 }
 
+void CRunReport::Reloaded(int reload, const std::string& time) const {
+    if (!m_printRuns) {
+        return;
+    }
+    std::printf("reload %d at %s: %d textures and %d display lists held, heap %ld kB, resident "
+                "%ld kB (peak %ld kB)\n",
+                reload, time.c_str(), m_textures.UploadedCount(),
+                CountDisplayLists() - m_listsBefore, HeapInUseKb(), ResidentKb(), PeakResidentKb());
+    std::fflush(stdout);
+}
+
 std::string CRunReport::Summary(double seconds) const {
     char line[160];
     const size_t frames = m_frameMs.size();

@@ -20,6 +20,11 @@ public:
     // standard error) when some are.
     bool CheckReleased(int run);
 
+    // Context current, after the edit mode's reload `reload` (from 1) at show time `time`: the
+    // same line as after a run, "reload N at TIME: ...", so that reloads can be seen to hold
+    // no more than the script running needs.
+    void Reloaded(int reload, const std::string& time) const;
+
     // The time one drawn frame took, from the start of its drawing to its last output, ms.
     void AddFrame(double ms) { m_frameMs.push_back(ms); }
     // "N frames in S s (R fps), median frame M ms" for a show that took `seconds`.

@@ -5,6 +5,7 @@
 #include "RuntimeState.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -72,6 +73,14 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
         s.runs = 1;
     }
     s.escapeQuits = variables.escapeQuits;
+    s.edit = options.edit;
+    if (const char* interval = env("BRIMSEL_EDIT_INTERVAL_MS")) {
+        char* end = nullptr;
+        const long ms = std::strtol(interval, &end, 10);
+        if (end != interval && *end == '\0' && ms >= 1 && ms <= 10000) {
+            s.editIntervalMs = static_cast<int>(ms);
+        }
+    }
 
     s.glCheck = options.glCheck || options.verify || variables.glCheck;
     s.showStats = variables.showStats;

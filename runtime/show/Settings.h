@@ -41,6 +41,11 @@ struct SSettings {
     // Times to play the show; 0 = until the viewer quits.
     int runs = 1;
     bool escapeQuits = true;
+    // Watch the script, the pictures and the music, and play every save from where the show
+    // is (--edit); headless, frames are then paced to the wall clock.
+    bool edit = false;
+    // Milliseconds between looks at the watched files ($BRIMSEL_EDIT_INTERVAL_MS, 1 to 10000).
+    int editIntervalMs = 200;
     // Check the script and every effect's Init, play nothing.
     bool check = false;
 

@@ -12,7 +12,9 @@
 #include "FramePacer.h"
 #include "HashFileOutput.h"
 #include "HostEffectParams.h"
+#include "LiveReload.h"
 #include "LoadingScreen.h"
+#include "Overlay.h"
 #include "Options.h"
 #include "PicturesToLoad.h"
 #include "Playhead.h"
@@ -23,12 +25,14 @@
 #include "ShotsOutput.h"
 #include "StatsOverlay.h"
 #include "System.h"
+#include "TextPanel.h"
 #include "Timeline.h"
 #include "VerifyOutput.h"
 #include "VideoOutput.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -89,6 +93,11 @@ private:
     int Play();
     EStop PlayRun();
     EStop PollInput();
+    void Reload();
+    void ApplyScript(const STimeline& timeline, int time);
+    void WatchFiles();
+    SScriptSource ScriptSource() const;
+    std::string DataName(const std::string& path) const;
     bool PlayTimeline(int time);
     bool DrawFrame(int time);
     void CheckGL(int time);
@@ -118,6 +127,10 @@ private:
     std::unique_ptr<CPlayhead> m_playhead;
     std::unique_ptr<CStatsOverlay> m_stats;
     std::unique_ptr<CPlayControls> m_controls;
+    std::unique_ptr<CLiveReload> m_edit; // with --edit: the files watched, the errors shown
+    int m_reloads = 0;                   // scripts taken up while the show played
+    // Headless with --edit: the wall-clock time of show time 0, which frames are paced to.
+    SteadyClock::time_point m_paceOrigin;
     long long m_frameIndex = 0; // frames handed to the outputs
     int m_glErrors = 0;
     int m_interruptedAt = 0; // show time at which Ctrl-C or SIGTERM was seen
@@ -187,14 +200,22 @@ CShow::~CShow() {
     m_display.reset();
 }
 
-bool CShow::LoadScript() {
-    std::vector<std::string> names;
+SScriptSource CShow::ScriptSource() const {
+    SScriptSource source;
+    source.path = m_dataDir + "/" + m_settings.scriptFile;
+    source.displayName = m_settings.scriptFile;
     for (const SRegistration& r : m_state.effects) {
-        names.push_back(r.name);
+        source.effectNames.push_back(r.name);
     }
+    source.params = HostEffectParams();
+    return source;
+}
+
+bool CShow::LoadScript() {
+    const SScriptSource source = ScriptSource();
     const std::string& file = m_settings.scriptFile;
     std::vector<SDiagnostic> diagnostics;
-    const bool ok = LoadTimeline(m_dataDir + "/" + file, file, names, HostEffectParams(),
+    const bool ok = LoadTimeline(source.path, source.displayName, source.effectNames, source.params,
                                  m_timeline, diagnostics);
     for (const SDiagnostic& d : diagnostics) {
         // Warnings are for --check; a playing show only stops on errors. Flushed line by line
@@ -346,6 +367,10 @@ int CShow::Play() {
     m_controls =
         std::make_unique<CPlayControls>(*m_playhead, *m_display, *m_stats, m_area, m_state.console,
                                         m_settings.fullscreen, m_settings.escapeQuits);
+    m_controls->SetScript(m_timeline);
+    if (m_settings.edit) {
+        WatchFiles();
+    }
     m_report.Begin();
     const auto began = SteadyClock::now();
     EStop stop = EStop::End;
@@ -363,6 +388,7 @@ int CShow::Play() {
 // One run, frame by frame, from the start time until the show ends or something stops it.
 EStop CShow::PlayRun() {
     m_playhead->Seek(m_settings.startTime);
+    m_paceOrigin = SteadyClock::now() - std::chrono::milliseconds(m_settings.startTime);
     if (!m_settings.headless) {
         Say("playing from " + TimeText(m_settings.startTime));
     }
@@ -371,6 +397,7 @@ EStop CShow::PlayRun() {
         if (input != EStop::None) {
             return input;
         }
+        Reload();
         const int time = m_clock->Now();
         if (!PlayTimeline(time)) {
             return EStop::End;
@@ -391,6 +418,75 @@ EStop CShow::PlayRun() {
     }
 }
 
+// The edit mode's files: the script, every picture the effects loaded, and the music the
+// script names.
+void CShow::WatchFiles() {
+    m_edit = std::make_unique<CLiveReload>(ScriptSource(), m_settings.editIntervalMs);
+    const std::vector<std::string> pictures = m_state.textures.LoadedFiles();
+    m_edit->WatchPictures(pictures);
+    std::string music;
+    if (!m_timeline.music.empty()) {
+        m_edit->WatchOther(m_dataDir + "/" + m_timeline.music);
+        music = ", " + m_timeline.music;
+    }
+    Say("watching " + m_settings.scriptFile + ", " + std::to_string(pictures.size()) + " pictures" +
+        music + ": saves play from where the show is");
+}
+
+// A path inside the data folder as the user names it there ("textures/strom.jpg").
+std::string CShow::DataName(const std::string& path) const {
+    const std::string prefix = m_dataDir + "/";
+    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
+// Between frames, with --edit: takes up what was saved since the last look. A good script
+// plays from the time of the frame about to be drawn; a picture is uploaded again under its
+// texture; what fails is said on standard output and stays on screen, and the show goes on.
+void CShow::Reload() {
+    if (m_edit == nullptr) {
+        return;
+    }
+    const SReloadChanges changes = m_edit->Poll(SteadyClock::now());
+    const int time = m_clock->Now();
+    if (changes.script && changes.scriptOk) {
+        ApplyScript(changes.timeline, time);
+    } else if (changes.script) {
+        for (const std::string& line : ErrorLines(changes.diagnostics, CLiveReload::kShownErrors)) {
+            Say(line);
+        }
+        Say(m_settings.scriptFile + " has errors: the previous script plays on");
+    }
+    for (const std::string& path : changes.pictures) {
+        std::string error;
+        const bool ok = m_state.textures.Reload(path, error);
+        m_edit->PictureRead(path, ok ? "" : error);
+        Say(ok ? "reloaded " + DataName(path) + " at " + TimeText(time)
+               : error + " (the previous picture stays)");
+    }
+    for (const std::string& path : changes.others) {
+        Say(DataName(path) + " changed: the sound takes it up when the show is started again");
+    }
+}
+
+void CShow::ApplyScript(const STimeline& timeline, int time) {
+    m_player->StopAll();
+    m_timeline = timeline;
+    *m_player =
+        CTimelinePlayer(m_timeline, [this](const std::string& name) { return FindEffect(name); });
+    m_stopTime = StopTime(m_settings, m_timeline.EndTime());
+    m_playhead->SetStopTime(m_stopTime);
+    m_controls->SetScript(m_timeline);
+    // A window keeps showing the last frame of a script that now ends before this time.
+    if (time >= m_stopTime && !m_settings.headless) {
+        m_clock->SetPaused(true);
+    }
+    m_playhead->Seek(time);
+    const std::string at = TimeText(m_clock->Now());
+    Say("reloaded " + m_settings.scriptFile + " at " + at + ": " +
+        std::to_string(m_timeline.events.size()) + " events, ends at " + TimeText(m_stopTime));
+    m_report.Reloaded(++m_reloads, at);
+}
+
 // The window's events (keys, closing it) and the held-back interrupts.
 EStop CShow::PollInput() {
     SDisplayEvent event;
@@ -398,7 +494,7 @@ EStop CShow::PollInput() {
         if (event.type == SDisplayEvent::Quit) {
             m_controls->AskQuit();
         } else {
-            m_controls->HandleKey(event.key);
+            m_controls->HandleKey(event.key, event.shift);
         }
     }
     if (m_controls->QuitAsked()) {
@@ -487,6 +583,17 @@ void CShow::DrawOverlays(int width, int height, int time, bool paused) {
     if (m_stats->Shown()) {
         m_stats->Draw(width, height, time, paused);
     }
+    if (m_controls->OverlayShown()) {
+        static const float kText[3] = {0.85f, 1.0f, 0.85f};
+        // Below the statistics line when that is shown.
+        const int offset = m_stats->Shown() ? m_font.CellHeight() + 12 : 0;
+        DrawTextPanel(m_font, width, height, EPanelPlace::Top, offset,
+                      OverlayLines(OverlayState(*m_player, m_timeline.tempo, time, paused)), kText);
+    }
+    if (m_edit != nullptr) {
+        static const float kError[3] = {1.0f, 0.55f, 0.45f};
+        DrawTextPanel(m_font, width, height, EPanelPlace::Bottom, 0, m_edit->ErrorLines(), kError);
+    }
 }
 
 // Headless, one frame stays in flight in the driver. In a window, a frame shown again needs
@@ -495,6 +602,12 @@ void CShow::DrawOverlays(int width, int height, int time, bool paused) {
 void CShow::Pace(SteadyClock::time_point began, bool drawn) {
     if (m_settings.headless) {
         m_pacer.FrameDone();
+        // Editing headless: the next frame waits for its show time, so that saves land while
+        // the show plays rather than after it has raced to its end.
+        if (m_settings.edit) {
+            const int next = m_clock->Now() + 1000 / std::max(1, m_settings.fps);
+            std::this_thread::sleep_until(m_paceOrigin + std::chrono::milliseconds(next));
+        }
         return;
     }
     if (!drawn) {

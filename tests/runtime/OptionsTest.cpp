@@ -26,7 +26,7 @@ TEST(Options, GoodLines) {
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--fps", "30", "--shots", "1000,0,2500", "--out", "/tmp/x",
                        "--size", "640x360", "--start", "5000", "--to", "9000", "--no-vsync",
-                       "--data", "d", "--loop=3", "--gl-check"},
+                       "--data", "d", "--loop=3", "--gl-check", "--edit"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -41,10 +41,12 @@ TEST(Options, GoodLines) {
     EXPECT_EQ(o.dataDir, "d");
     EXPECT_EQ(o.runs, 3);
     EXPECT_TRUE(o.glCheck);
+    EXPECT_TRUE(o.edit);
 
     SOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
     EXPECT_FALSE(defaults.headless);
+    EXPECT_FALSE(defaults.edit);
     EXPECT_EQ(defaults.windowMode, -1);
     EXPECT_EQ(defaults.runs, -1);
     EXPECT_EQ(defaults.start, -1);
@@ -108,6 +110,9 @@ TEST(Options, BadLinesGiveOneClearLine) {
         {{"--loop=2", "--video", "v.mp4"},
          "option --loop cannot go with --video, which encodes the show once"},
         {{"--loop=0"}, "option --loop=N: '0' is not a count of 1 or more"},
+        {{"--edit", "--video", "v.mp4"},
+         "option --edit cannot go with --video, which encodes the show once"},
+        {{"--check", "--edit"}, "option --edit cannot go with --check, which plays nothing"},
         {{"headless"}, "unknown option 'headless' (see --help)"},
         {{"--out", ""}, "option --out needs a name, not an empty one"},
         {{"--data", ""}, "option --data needs a name, not an empty one"},

@@ -102,6 +102,7 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
         {"holdInterrupts", flag(s.holdInterrupts)},
         {"runReport", flag(s.runReport)},
         {"markFirstFrame", flag(s.markFirstFrame)},
+        {"edit", flag(s.edit) + "/" + std::to_string(s.editIntervalMs)},
         {"loadingScreen", flag(s.loadingScreen)},
         {"loadingPicture", flag(s.loadingPicture)},
         {"loadingConsole", flag(s.loadingConsole)},
@@ -150,7 +151,8 @@ const std::vector<SCase>& Cases() {
           {"shotsDir", "."},
           {"escapeQuits", "1"},
           {"runReport", "0"},
-          {"markFirstFrame", "0"}}},
+          {"markFirstFrame", "0"},
+          {"edit", "0/200"}}},
         {"resolution index 0",
          [](SInputs& in) { in.startup.m_resolution = 0; },
          {{"size", "640x360"}}},
@@ -303,6 +305,24 @@ const std::vector<SCase>& Cases() {
              in.env = {{"BRIMSEL_RUN_REPORT", ""}, {"BRIMSEL_MARK_FIRST_FRAME", "yes"}};
          },
          {{"runReport", "0"}, {"markFirstFrame", "0"}}},
+        {"edit mode, looking every 200 ms",
+         [](SInputs& in) { in.args = Args{"--edit"}; },
+         {{"edit", "1/200"}, {"headless", "0"}}},
+        {"edit mode headless, looking as often as the environment says",
+         [](SInputs& in) {
+             in.args = Args{"--edit", "--headless"};
+             in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "5"}};
+         },
+         {{"edit", "1/5"}, {"headless", "1"}}},
+        {"look interval out of range or not a number",
+         [](SInputs& in) {
+             in.args = Args{"--edit"};
+             in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "0"}};
+         },
+         {{"edit", "1/200"}}},
+        {"look interval with trailing text",
+         [](SInputs& in) { in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "50ms"}}; },
+         {{"edit", "0/200"}}},
         {"start variable", [](SInputs& in) { in.variables.startTime = 5000; }, {{"start", "5000"}}},
         {"--start and --to over the start variable",
          [](SInputs& in) {

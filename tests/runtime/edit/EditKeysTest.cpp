@@ -1,0 +1,176 @@
+// The finer seeking keys and the "what runs now" overlay in a real window on a virtual X
+// server, pressed as a viewer presses them (xdotool): frame steps, one-second jumps, scenes,
+// End, a jump past the end that stops there instead of quitting, F2, and Esc saying what it
+// does. Skips when xvfb-run, xdotool or ffmpeg is missing.
+#include "Timeline.h"
+#include "tests/runtime/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace progrun;
+
+namespace {
+
+const int kWidth = 320;
+const int kHeight = 180;
+
+// A minute of red fading in, with CRAWL running from 0:20 to 0:40: effects start at 0:00 and
+// 0:20.
+const char* const kShow = "0     start CLEAR layer 0\n"
+                          "0     int   CLEAR CLEARCOLOR 255\n"
+                          "0     start FADE layer 9\n"
+                          "0     float FADE SPEED 60000\n"
+                          "20000 start CRAWL layer 5\n"
+                          "40000 stop  CRAWL\n"
+                          "60000 end\n";
+
+const char* const kDriver = R"sh(
+fail() { echo "$1" > failed.txt; kill $pid 2>/dev/null; exit 1; }
+wait_for() {
+    n=0
+    while [ "$(grep -c -- "$1" log.txt)" -lt "$2" ]; do
+        n=$((n + 1))
+        [ $n -gt 300 ] && fail "waited in vain for $2 x '$1'"
+        kill -0 $pid 2>/dev/null || fail "the program ended before $2 x '$1'"
+        sleep 0.1
+    done
+}
+press() { xdotool key "$1"; wait_for "$2" "$3"; }
+grab() {
+    ffmpeg -v error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" \
+        -frames:v 1 -f rawvideo -pix_fmt rgb24 "$1"
+}
+"$1" --data "$2" --size 320x180 --windowed --no-vsync --start 0:10.000 > log.txt 2>&1 &
+pid=$!
+wait_for "playing from" 1
+WINDOW=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+xdotool windowfocus --sync "$WINDOW"
+press space "paused at" 1
+press period "stepped to" 1
+press comma "stepped to" 2
+press shift+Right "jumped to" 1
+press shift+Left "jumped to" 2
+press Next "next scene at" 1
+press Prior "previous scene at" 1
+press End "jumped to" 3
+sleep 0.3
+grab plain.rgb
+press F2 "overlay shown" 1
+sleep 0.3
+grab overlay.rgb
+press F2 "overlay hidden" 1
+press Right "stopped at the last frame" 1
+sleep 1
+kill -0 $pid 2>/dev/null || fail "a jump past the end ended the show"
+press Escape "quit at" 1
+wait $pid
+echo $? > exit.txt
+)sh";
+
+std::vector<std::string> Said(const std::string& log, const std::string& prefix) {
+    std::vector<std::string> rest;
+    for (const std::string& line : LinesStartingWith(log, prefix)) {
+        rest.push_back(line.substr(prefix.size()));
+    }
+    return rest;
+}
+
+// The show time at the start of `text` ("0:10.017 ..."), or -1.
+int TimeOf(const std::string& text) {
+    int ms = -1;
+    return ParseTimelineTime(text.substr(0, text.find(' ')), ms) ? ms : -1;
+}
+
+int Different(const std::string& a, const std::string& b, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t at = (static_cast<size_t>(y) * kWidth + x) * 3;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(static_cast<unsigned char>(a[at + c]) -
+                             static_cast<unsigned char>(b[at + c])) > 24) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(EditKeys, FinerSeekingAndWhatRunsNowInAWindow) {
+    for (const char* tool : {"xvfb-run", "xdotool", "ffmpeg"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed (tools/debian-packages)";
+        }
+    }
+    CDataFolder data(kShow);
+    CTempDir dir;
+    WriteFile(dir.Path("driver.sh"), kDriver);
+    const std::string server = std::to_string(100 + (getpid() * 3) % 800);
+    const SRun run = Shell("cd '" + dir.Dir() +
+                           "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -n " +
+                           server + " -s '-screen 0 640x360x24' sh driver.sh " + Brimsel() + " '" +
+                           data.Dir() + "' 2>&1");
+    const std::string log = ReadFile(dir.Path("log.txt"));
+    ASSERT_EQ(run.exitCode, 0) << ReadFile(dir.Path("failed.txt")) << run.output << log;
+    EXPECT_EQ(ReadFile(dir.Path("exit.txt")), "0\n") << log;
+
+    const std::vector<std::string> paused = Said(log, "paused at ");
+    ASSERT_EQ(paused.size(), 1u) << log;
+    const int at = TimeOf(paused[0]);
+    ASSERT_GE(at, 10000) << log;
+
+    // Frame steps: "stepped to TIME (one frame at RATE Hz)", onto the grid of that rate.
+    const std::vector<std::string> steps = Said(log, "stepped to ");
+    ASSERT_EQ(steps.size(), 2u) << log;
+    const size_t rateAt = steps[0].find(" at ");
+    ASSERT_NE(rateAt, std::string::npos) << steps[0];
+    const double rate = std::atof(steps[0].c_str() + rateAt + 4);
+    ASSERT_GE(rate, 20.0) << steps[0];
+    const auto grid = [rate](long long k) {
+        return static_cast<int>(std::lround(k * 1000.0 / rate));
+    };
+    long long k = 0;
+    while (grid(k) <= at) {
+        ++k;
+    }
+    EXPECT_EQ(TimeOf(steps[0]), grid(k)) << log;
+    EXPECT_EQ(TimeOf(steps[1]), grid(k - 1)) << log;
+    const int stepped = grid(k - 1);
+
+    // One-second jumps, scenes, End: the show stays paused through all of them.
+    EXPECT_EQ(Said(log, "jumped to "),
+              (std::vector<std::string>{FormatTimelineTime(stepped + 1000),
+                                        FormatTimelineTime(stepped), "0:55.000"}))
+        << log;
+    EXPECT_EQ(Said(log, "next scene at "), std::vector<std::string>{"0:20.000"}) << log;
+    EXPECT_EQ(Said(log, "previous scene at "), std::vector<std::string>{"0:00.000"}) << log;
+    EXPECT_EQ(Said(log, "stopped at the last frame "), std::vector<std::string>{"0:59.999"}) << log;
+    EXPECT_EQ(Said(log, "quit at "), std::vector<std::string>{"0:59.999"}) << log;
+    EXPECT_TRUE(Said(log, "resumed at ").empty()) << log;
+
+    // F2 lists what runs at 0:55, as the window shows it: CRAWL has stopped at 0:40.
+    const std::vector<std::string> shown = Said(log, "overlay shown");
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string overlay = log.substr(log.find("overlay shown"));
+    EXPECT_NE(overlay.find("\n  0:55.000  paused\n"
+                           "  layer   0  CLEAR  line 1    CLEARCOLOR=255\n"
+                           "  layer   9  FADE   line 3    SPEED=60000\n"),
+              std::string::npos)
+        << log;
+    const std::string plain = ReadFile(dir.Path("plain.rgb"));
+    const std::string drawn = ReadFile(dir.Path("overlay.rgb"));
+    ASSERT_EQ(plain.size(), static_cast<size_t>(kWidth * kHeight * 3));
+    ASSERT_EQ(drawn.size(), plain.size());
+    EXPECT_GT(Different(plain, drawn, 0, 60), 200) << "no overlay in the top-left corner";
+    EXPECT_EQ(Different(plain, drawn, 100, kHeight), 0) << "the overlay covers the picture";
+}
