@@ -65,6 +65,9 @@ bool CVideoOutput::Finish(const SShowEnd& end, std::string& error) {
         }
         return false;
     }
+    if (m_video.Replaced()) {
+        m_console.AddLine("replacing existing " + m_file, false);
+    }
     m_console.AddLine("video written to " + m_file, false);
     return true;
 }

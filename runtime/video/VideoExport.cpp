@@ -10,19 +10,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,15 +34,13 @@ namespace {
 
 // Frames waiting for the writer thread; AddFrame blocks when this many are queued.
 const size_t kMaxQueued = 4;
-
-// The finished file appears only when ffmpeg succeeded: until then it is written under a
-// hidden name beside it, with the same extension so that ffmpeg picks the same container.
-std::string PartialPath(const std::string& file) {
-    const size_t slash = file.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : file.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    return dir + ".partial-" + name;
-}
+// The descriptor ffmpeg writes the file to, named to it as /proc/self/fd/4.
+const int kOutputFd = 4;
+// Descriptors handed to ffmpeg are first moved to this number or above, so that placing one
+// at its number in ffmpeg never overwrites another still to be placed.
+const int kFirstFreeFd = 10;
+// Tries at a hidden name of its own before giving up.
+const int kNameTries = 100;
 
 // The file descriptor ffmpeg reads the soundtrack from ("pipe:3").
 const int kSoundFd = 3;
@@ -71,24 +73,6 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-// A close-on-exec pipe for the soundtrack whose reading end is not the descriptor it is to
-// become in ffmpeg: a descriptor duplicated onto itself would keep its close-on-exec flag.
-bool OpenSoundPipe(int fds[2]) {
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return false;
-    }
-    if (fds[0] == kSoundFd) {
-        const int moved = ::fcntl(fds[0], F_DUPFD_CLOEXEC, kSoundFd + 1);
-        ::close(fds[0]);
-        fds[0] = moved;
-        if (moved < 0) {
-            ::close(fds[1]);
-            return false;
-        }
-    }
-    return true;
-}
-
 // The last line ffmpeg wrote to its error output; empty if it wrote nothing.
 std::string LastLine(std::FILE* log) {
     if (log == nullptr) {
@@ -111,27 +95,338 @@ std::string LastLine(std::FILE* log) {
     return text.substr(begin, end + 1 - begin);
 }
 
-} // namespace
+// A file descriptor, closed when it goes.
+class CFd {
+public:
+    CFd() = default;
+    explicit CFd(int fd) : m_fd(fd) {}
+    ~CFd() { Close(); }
+    CFd(CFd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    CFd& operator=(CFd&& other) noexcept {
+        if (this != &other) {
+            Close();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    bool Ok() const { return m_fd >= 0; }
+    void Close() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
 
-struct CVideoExport::SImpl {
-    std::string file;
-    std::string partial;
+private:
+    int m_fd = -1;
+};
+
+// A close-on-exec copy of `fd` numbered kFirstFreeFd or above.
+CFd HighCopy(int fd) {
+    return CFd(::fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeFd));
+}
+
+// A pipe whose ends are close-on-exec.
+bool OpenPipe(CFd& readEnd, CFd& writeEnd) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    readEnd = CFd(fds[0]);
+    writeEnd = CFd(fds[1]);
+    return true;
+}
+
+// The ffmpeg process. Going, it stops one still running (SIGTERM) and waits for it, so that no
+// export leaves an ffmpeg behind.
+class CChild {
+public:
+    ~CChild() {
+        Signal(SIGTERM);
+        Wait();
+    }
+    pid_t& Pid() { return m_pid; }
+    bool Running() const { return m_pid > 0; }
+    void Signal(int signal) {
+        if (m_pid > 0) {
+            kill(m_pid, signal);
+        }
+    }
+    // Waits for the process to end: its wait status, or -1 when none was running.
+    int Wait() {
+        int raw = -1;
+        if (m_pid > 0) {
+            while (waitpid(m_pid, &raw, 0) < 0 && errno == EINTR) {
+            }
+            m_pid = -1;
+        }
+        return raw;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Holds SIGPIPE back in the calling thread while it writes to ffmpeg, so that a pipe ffmpeg
+// has closed shows up as a failed write instead of ending the process. A SIGPIPE raised
+// meanwhile is taken before the thread lets the signal through again.
+class CBrokenPipesHeld {
+public:
+    CBrokenPipesHeld() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_before);
+    }
+    ~CBrokenPipesHeld() {
+        const timespec now = {0, 0};
+        while (sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    CBrokenPipesHeld(const CBrokenPipesHeld&) = delete;
+    CBrokenPipesHeld& operator=(const CBrokenPipesHeld&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_before;
+};
+
+// What stood under a name: nothing, or a file of this identity.
+struct SFileId {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const SFileId& other) const {
+        return exists == other.exists &&
+               (!exists || (device == other.device && inode == other.inode));
+    }
+};
+
+SFileId IdOf(const std::string& path) {
+    SFileId id;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+        id.exists = true;
+        id.device = info.st_dev;
+        id.inode = info.st_ino;
+    }
+    return id;
+}
+
+// The file ffmpeg writes, under a hidden name of its own beside the target. It is removed when
+// it goes, unless it was committed: renamed onto the target.
+class CPartialFile {
+public:
+    ~CPartialFile() {
+        if (!m_committed && !m_path.empty()) {
+            ::unlink(m_path.c_str());
+        }
+    }
+
+    // Creates ".NAME.XXXXXX.partial" beside `target`, exclusively and without following a
+    // link. Notes what stands under the target now. False with the system's reason.
+    bool Create(const std::string& target, std::string& reason) {
+        const size_t slash = target.rfind('/');
+        m_dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+        const std::string stem = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) +
+                                 "." + target.substr(slash == std::string::npos ? 0 : slash + 1) +
+                                 ".";
+        static const char kLetters[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::random_device random;
+        std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kLetters) - 2);
+        for (int attempt = 0; attempt < kNameTries; ++attempt) {
+            std::string path = stem;
+            for (int i = 0; i < 6; ++i) {
+                path += kLetters[letter(random)];
+            }
+            path += ".partial";
+            const int fd =
+                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                m_fd = CFd(fd);
+                m_path = path;
+                m_target = target;
+                m_before = IdOf(target);
+                return true;
+            }
+            if (errno != EEXIST) {
+                reason = std::strerror(errno);
+                return false;
+            }
+        }
+        reason = "no free name for a partial file beside it";
+        return false;
+    }
+
+    int Fd() const { return m_fd.Get(); }
+
+    // Renames the file onto the target, which must be as it was when the file was created:
+    // of two exports to one name at once, only the first to finish keeps its file. While
+    // looking and renaming, the target's folder is locked against other exports. False with
+    // a reason (and the file stays to be removed). `replaced`: a file stood there.
+    bool Commit(std::string& reason, bool& replaced) {
+        struct stat info;
+        if (fstat(m_fd.Get(), &info) != 0 || info.st_size == 0) {
+            reason = "ffmpeg wrote nothing";
+            return false;
+        }
+        CFd dir(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.Ok() || flock(dir.Get(), LOCK_EX) != 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        const SFileId now = IdOf(m_target);
+        if (!(now == m_before)) {
+            reason = "another export wrote it while this one ran; this one is not kept";
+            return false;
+        }
+        if (std::rename(m_path.c_str(), m_target.c_str()) != 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        m_committed = true;
+        replaced = now.exists;
+        return true;
+    }
+
+private:
+    CFd m_fd;
+    std::string m_path;
+    std::string m_dir;
+    std::string m_target;
+    SFileId m_before;
+    bool m_committed = false;
+};
+
+// The pixel buffers frames are read into: one being filled while the other is read.
+class CPixelBuffers {
+public:
+    ~CPixelBuffers() {
+        if (m_names[0] != 0) {
+            glDeleteBuffers(2, m_names);
+        }
+    }
+    void Create(int width, int height) {
+        glGenBuffers(2, m_names);
+        for (GLuint buffer : m_names) {
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+            glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(width) * height * 4, nullptr,
+                         GL_STREAM_READ);
+        }
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    GLuint operator[](int index) const { return m_names[index]; }
+
+private:
+    GLuint m_names[2] = {0, 0};
+};
+
+struct SLogClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The ffmpeg muxer for a file name's extension; empty when there is none for it.
+std::string MuxerFor(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return "";
+    }
+    std::string extension = file.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const struct {
+        const char* extension;
+        const char* muxer;
+    } kMuxers[] = {{"mp4", "mp4"},      {"m4v", "mp4"},   {"mov", "mov"},
+                   {"mkv", "matroska"}, {"webm", "webm"}, {"avi", "avi"},
+                   {"ts", "mpegts"},    {"flv", "flv"},   {"nut", "nut"}};
+    for (const auto& m : kMuxers) {
+        if (extension == m.extension) {
+            return m.muxer;
+        }
+    }
+    return "";
+}
+
+// What ffmpeg is asked to do.
+struct SEncode {
     int width = 0;
     int height = 0;
-    pid_t child = -1;
-    int pipe = -1;
-    std::FILE* log = nullptr; // ffmpeg's error output, read when it fails
-    bool signalsChanged = false;
-    struct sigaction oldPipeAction = {};
-    GLuint buffers[2] = {0, 0}; // pixel buffers: one being filled while the other is read
+    int fps = 0;
+    bool sound = false;
+    bool opus = false;
+    std::string muxer;
+};
+
+// ffmpeg's command line: raw RGBA frames on standard input (and the soundtrack as 16-bit
+// stereo on descriptor 3) in, the file out on descriptor 4. GL reads rows bottom first; vflip
+// turns the picture upright.
+std::vector<std::string> FfmpegArguments(const SEncode& e) {
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-nostdin",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pixel_format",
+                                     "rgba",
+                                     "-video_size",
+                                     std::to_string(e.width) + "x" + std::to_string(e.height),
+                                     "-framerate",
+                                     std::to_string(e.fps),
+                                     "-i",
+                                     "pipe:0"};
+    if (e.sound) {
+        args.insert(args.end(),
+                    {"-f", "s16le", "-ar", std::to_string(CMusic::kRate), "-ac",
+                     std::to_string(CMusic::kChannels), "-i", "pipe:" + std::to_string(kSoundFd),
+                     "-map", "0:v:0", "-map", "1:a:0"});
+    }
+    args.insert(args.end(), {"-vf", "vflip", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+                             "-pix_fmt", "yuv420p"});
+    if (e.sound) {
+        if (e.opus) {
+            args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
+        } else {
+            args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
+        }
+    }
+    args.insert(args.end(), {"-f", e.muxer, "file:/proc/self/fd/" + std::to_string(kOutputFd)});
+    return args;
+}
+
+} // namespace
+
+// One export under way. Everything it holds is given back when it goes, in the order the
+// members are destroyed after the destructor has stopped the threads: the ffmpeg process
+// (stopped and waited for), the pipes, the pixel buffers, ffmpeg's log and last the partial
+// file, removed unless committed.
+struct CVideoExport::SImpl {
+    std::string file;
+    int width = 0;
+    int height = 0;
+    int fps = 0;
+    CPartialFile partial;
+    std::unique_ptr<std::FILE, SLogClose> log; // ffmpeg's error output, read when it fails
+    CPixelBuffers buffers;
     int frames = 0;
     bool pending = false; // buffers[(frames - 1) % 2] holds a frame not yet queued
+    CChild child;
+    CFd pipe;
 
     std::thread writer;
     // The soundtrack goes to ffmpeg on its own pipe, from its own thread, so that neither
     // stream waits for the other whichever ffmpeg reads first.
     SVideoSound sound;
-    int soundPipe = -1;
+    CFd soundPipe;
     std::thread soundWriter;
     std::atomic<bool> soundFailed{false};
     std::mutex mutex;
@@ -141,7 +436,13 @@ struct CVideoExport::SImpl {
     bool closing = false;
     bool writeFailed = false;
 
+    ~SImpl() {
+        child.Signal(SIGTERM);
+        Close();
+    }
+
     void WriterLoop() {
+        const CBrokenPipesHeld held;
         for (;;) {
             std::vector<uint8_t> frame;
             {
@@ -154,16 +455,7 @@ struct CVideoExport::SImpl {
                 queue.pop_front();
             }
             changed.notify_all();
-            size_t written = 0;
-            bool failed = false;
-            while (written < frame.size() && !failed) {
-                const ssize_t n = ::write(pipe, frame.data() + written, frame.size() - written);
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                failed = n <= 0;
-                written += n > 0 ? static_cast<size_t>(n) : 0;
-            }
+            const bool failed = !WriteAll(pipe.Get(), frame.data(), frame.size());
             std::lock_guard<std::mutex> lock(mutex);
             writeFailed = writeFailed || failed;
             spare.push_back(std::move(frame));
@@ -172,7 +464,8 @@ struct CVideoExport::SImpl {
 
     // Writes the music frames the video lasts, then closes the pipe: ffmpeg finishes only when
     // both of its inputs have ended.
-    void SoundLoop(int fps) {
+    void SoundLoop() {
+        const CBrokenPipesHeld held;
         const int64_t total = static_cast<int64_t>(
             std::llround(static_cast<double>(sound.frames) * CMusic::kRate / fps));
         std::vector<int16_t> chunk(static_cast<size_t>(kSoundChunkFrames) * CMusic::kChannels);
@@ -181,15 +474,14 @@ struct CVideoExport::SImpl {
             const int64_t from = sound.fromFrame + done;
             sound.music->WaitRendered(from + n);
             sound.music->Read(from, n, chunk.data());
-            if (!WriteAll(soundPipe, chunk.data(),
+            if (!WriteAll(soundPipe.Get(), chunk.data(),
                           static_cast<size_t>(n) * CMusic::kChannels * sizeof(int16_t))) {
                 soundFailed = true;
                 break;
             }
             done += n;
         }
-        ::close(soundPipe);
-        soundPipe = -1;
+        soundPipe.Close();
     }
 
     bool Queue(std::vector<uint8_t>&& frame) {
@@ -231,7 +523,7 @@ struct CVideoExport::SImpl {
         return Queue(std::move(frame));
     }
 
-    // Ends the writer thread and ffmpeg and gives back the pixel buffers. Returns ffmpeg's wait
+    // Ends the writer threads, closes ffmpeg's input and waits for it. Returns ffmpeg's wait
     // status, or -1 when no ffmpeg was running.
     int Close() {
         {
@@ -242,42 +534,11 @@ struct CVideoExport::SImpl {
         if (writer.joinable()) {
             writer.join();
         }
-        if (pipe >= 0) {
-            ::close(pipe);
-            pipe = -1;
-        }
+        pipe.Close();
         if (soundWriter.joinable()) {
             soundWriter.join();
         }
-        int raw = -1;
-        if (child > 0) {
-            while (waitpid(child, &raw, 0) < 0 && errno == EINTR) {
-            }
-            child = -1;
-        }
-        if (buffers[0] != 0) {
-            glDeleteBuffers(2, buffers);
-            buffers[0] = buffers[1] = 0;
-        }
-        RestoreSignals();
-        return raw;
-    }
-
-    // While ffmpeg runs, a closed pipe must show up as a failed write rather than end the
-    // process.
-    void IgnoreBrokenPipes() {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &oldPipeAction);
-        signalsChanged = true;
-    }
-
-    void RestoreSignals() {
-        if (signalsChanged) {
-            sigaction(SIGPIPE, &oldPipeAction, nullptr);
-            signalsChanged = false;
-        }
+        return child.Wait();
     }
 
     // One line saying why the file was not made, from ffmpeg's wait status and its own last
@@ -293,170 +554,129 @@ struct CVideoExport::SImpl {
         } else {
             why = "ffmpeg stopped taking frames";
         }
-        const std::string said = LastLine(log);
+        const std::string said = LastLine(log.get());
         return "cannot export video to " + file + ": " + why + (said.empty() ? "" : ": " + said);
     }
 
-    // After a failure: ends everything, removes the partial file and says why.
-    std::string Fail(int raw) {
-        const std::string line = FailureLine(raw);
-        Discard();
-        return line;
-    }
-
-    void Discard() {
-        if (!partial.empty()) {
-            std::remove(partial.c_str());
+    // Starts ffmpeg with its inputs, log and output placed at their numbers.
+    bool Spawn(const SEncode& encode, int videoIn, int soundIn, std::string& error) {
+        CFd input = HighCopy(videoIn);
+        CFd errors = HighCopy(fileno(log.get()));
+        CFd output = HighCopy(partial.Fd());
+        CFd soundInput = soundIn >= 0 ? HighCopy(soundIn) : CFd();
+        if (!input.Ok() || !errors.Ok() || !output.Ok() || (soundIn >= 0 && !soundInput.Ok())) {
+            error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+            return false;
         }
-        if (log != nullptr) {
-            std::fclose(log);
-            log = nullptr;
+        std::vector<std::string> args = FfmpegArguments(encode);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(&a[0]);
         }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input.Get(), STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errors.Get(), STDERR_FILENO);
+        if (soundInput.Ok()) {
+            posix_spawn_file_actions_adddup2(&actions, soundInput.Get(), kSoundFd);
+        }
+        posix_spawn_file_actions_adddup2(&actions, output.Get(), kOutputFd);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // ffmpeg takes signals the ordinary way, whatever this process holds back or ignores:
+        // Ctrl-C reaches it as it reaches us.
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        const int spawned =
+            posix_spawnp(&child.Pid(), "ffmpeg", &actions, &attributes, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        if (spawned != 0) {
+            child.Pid() = -1;
+            error = spawned == ENOENT
+                        ? "cannot export video: ffmpeg is not on the PATH (apt-get install ffmpeg)"
+                        : std::string("cannot start ffmpeg: ") + std::strerror(spawned);
+            return false;
+        }
+        return true;
     }
 };
 
-CVideoExport::CVideoExport() : m_impl(std::make_unique<SImpl>()) {}
+CVideoExport::CVideoExport() = default;
 
-CVideoExport::~CVideoExport() {
-    if (m_impl->child > 0 || m_impl->log != nullptr) {
-        Abort();
-    }
-}
+CVideoExport::~CVideoExport() = default;
 
 bool CVideoExport::Open(const std::string& file, int width, int height, int fps, std::string& error,
                         const SVideoSound& sound) {
-    SImpl& s = *m_impl;
+    m_impl.reset();
+    m_file = file;
+    m_replaced = false;
     if (width % 2 != 0 || height % 2 != 0) {
         error = "cannot export video: H.264 in yuv420p needs an even width and height, not " +
                 std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
-    s.file = file;
-    s.partial = PartialPath(file);
-    s.width = width;
-    s.height = height;
-    // Finding out now whether the folder takes the file gives a clearer line than ffmpeg's
-    // complaint about the hidden name.
-    const int probe = ::open(s.partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (probe < 0) {
-        error = "cannot export video to " + file + ": " + std::strerror(errno);
-        s.partial.clear();
+    SEncode encode;
+    encode.width = width;
+    encode.height = height;
+    encode.fps = fps;
+    encode.sound = sound.music != nullptr && sound.frames > 0;
+    encode.opus = WantsOpus(file);
+    encode.muxer = MuxerFor(file);
+    if (encode.muxer.empty()) {
+        error = "cannot export video to " + file +
+                ": no container for its name (use .mp4, .mkv, .mov, .webm, .avi, .ts, .flv or "
+                ".nut)";
         return false;
     }
-    ::close(probe);
-    s.log = std::tmpfile();
-    int fds[2];
-    if (s.log == nullptr || ::pipe2(fds, O_CLOEXEC) != 0) {
+    auto s = std::make_unique<SImpl>();
+    s->file = file;
+    s->width = width;
+    s->height = height;
+    s->fps = fps;
+    // Made first: a folder that does not take the file gives a clearer line than ffmpeg.
+    std::string reason;
+    if (!s->partial.Create(file, reason)) {
+        error = "cannot export video to " + file + ": " + reason;
+        return false;
+    }
+    s->log.reset(std::tmpfile());
+    CFd videoIn;
+    CFd soundIn;
+    if (s->log == nullptr || !OpenPipe(videoIn, s->pipe) ||
+        (encode.sound && !OpenPipe(soundIn, s->soundPipe))) {
         error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
-        s.Discard();
         return false;
     }
-    const bool withSound = sound.music != nullptr && sound.frames > 0;
-    int soundFds[2] = {-1, -1};
-    if (withSound && !OpenSoundPipe(soundFds)) {
-        error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        s.Discard();
+    if (!s->Spawn(encode, videoIn.Get(), encode.sound ? soundIn.Get() : -1, error)) {
         return false;
     }
-
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string rate = std::to_string(fps);
-    // GL reads rows bottom first; vflip turns the picture upright. The output is named with
-    // ffmpeg's "file:" prefix, so that no file name reads as an option or a protocol.
-    std::vector<std::string> args = {"ffmpeg",        "-hide_banner", "-loglevel",   "error",
-                                     "-nostdin",      "-y",           "-f",          "rawvideo",
-                                     "-pixel_format", "rgba",         "-video_size", size,
-                                     "-framerate",    rate,           "-i",          "pipe:0"};
-    if (withSound) {
-        args.insert(args.end(),
-                    {"-f", "s16le", "-ar", std::to_string(CMusic::kRate), "-ac",
-                     std::to_string(CMusic::kChannels), "-i", "pipe:" + std::to_string(kSoundFd),
-                     "-map", "0:v:0", "-map", "1:a:0"});
+    s->buffers.Create(width, height);
+    SImpl& impl = *s;
+    s->writer = std::thread([&impl] { impl.WriterLoop(); });
+    if (encode.sound) {
+        s->sound = sound;
+        s->soundWriter = std::thread([&impl] { impl.SoundLoop(); });
     }
-    args.insert(args.end(), {"-vf", "vflip", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                             "-pix_fmt", "yuv420p"});
-    if (withSound) {
-        if (WantsOpus(file)) {
-            args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
-        } else {
-            args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
-        }
-    }
-    args.push_back("file:" + s.partial);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(&a[0]);
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fileno(s.log), STDERR_FILENO);
-    if (withSound) {
-        posix_spawn_file_actions_adddup2(&actions, soundFds[0], kSoundFd);
-    }
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // ffmpeg takes signals the ordinary way, whatever this process holds back or ignores:
-    // Ctrl-C reaches it as it reaches us.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    s.IgnoreBrokenPipes();
-    const int spawned =
-        posix_spawnp(&s.child, "ffmpeg", &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(fds[0]);
-    if (withSound) {
-        ::close(soundFds[0]);
-    }
-    if (spawned != 0) {
-        s.child = -1;
-        ::close(fds[1]);
-        if (withSound) {
-            ::close(soundFds[1]);
-        }
-        s.RestoreSignals();
-        s.Discard();
-        error = spawned == ENOENT
-                    ? "cannot export video: ffmpeg is not on the PATH (apt-get install ffmpeg)"
-                    : std::string("cannot start ffmpeg: ") + std::strerror(spawned);
-        return false;
-    }
-    s.pipe = fds[1];
-
-    glGenBuffers(2, s.buffers);
-    for (GLuint buffer : s.buffers) {
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
-        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(width) * height * 4, nullptr,
-                     GL_STREAM_READ);
-    }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    s.writer = std::thread([&s] { s.WriterLoop(); });
-    if (withSound) {
-        s.sound = sound;
-        s.soundPipe = soundFds[1];
-        s.soundWriter = std::thread([&s, fps] { s.SoundLoop(fps); });
-    }
+    m_impl = std::move(s);
     return true;
 }
 
 bool CVideoExport::AddFrame(const CFrameBuffer& area, std::string& error) {
-    SImpl& s = *m_impl;
-    if (s.pipe < 0) {
-        error = "cannot export video to " + s.file + ": the export is over";
+    if (m_impl == nullptr) {
+        error = "cannot export video to " + m_file + ": the export is over";
         return false;
     }
+    SImpl& s = *m_impl;
     const int index = s.frames % 2;
     // Start reading this frame into one buffer; the GL copies it while the next frame is
     // drawn. The buffer of the frame before is complete by now and goes to the writer.
@@ -467,14 +687,9 @@ bool CVideoExport::AddFrame(const CFrameBuffer& area, std::string& error) {
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     bool readFailed = false;
     if (s.pending && !s.QueueBuffer(1 - index, readFailed)) {
-        if (readFailed) {
-            kill(s.child, SIGTERM);
-            s.Close();
-            s.Discard();
-            error = "cannot export video to " + s.file + ": the frame cannot be read back";
-        } else {
-            error = s.Fail(s.Close());
-        }
+        error = readFailed ? "cannot export video to " + s.file + ": the frame cannot be read back"
+                           : s.FailureLine(s.Close());
+        m_impl.reset();
         return false;
     }
     s.pending = true;
@@ -483,39 +698,32 @@ bool CVideoExport::AddFrame(const CFrameBuffer& area, std::string& error) {
 }
 
 bool CVideoExport::Finish(std::string& error) {
-    SImpl& s = *m_impl;
-    if (s.pipe < 0) {
-        error = "cannot export video to " + s.file + ": the export is over";
+    if (m_impl == nullptr) {
+        error = "cannot export video to " + m_file + ": the export is over";
         return false;
     }
+    // Whatever happens below, the export is over when this returns.
+    const std::unique_ptr<SImpl> s = std::move(m_impl);
     bool readFailed = false;
-    const bool queued = !s.pending || s.QueueBuffer((s.frames - 1) % 2, readFailed);
-    s.pending = false;
+    const bool queued = !s->pending || s->QueueBuffer((s->frames - 1) % 2, readFailed);
+    s->pending = false;
     if (readFailed) {
-        Abort();
-        error = "cannot export video to " + s.file + ": the frame cannot be read back";
+        error = "cannot export video to " + s->file + ": the frame cannot be read back";
         return false;
     }
-    const int raw = s.Close();
-    if (!queued || s.writeFailed || s.soundFailed || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
-        error = s.Fail(raw);
+    const int raw = s->Close();
+    if (!queued || s->writeFailed || s->soundFailed || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
+        error = s->FailureLine(raw);
         return false;
     }
-    if (std::rename(s.partial.c_str(), s.file.c_str()) != 0) {
-        error = "cannot export video to " + s.file + ": " + std::strerror(errno);
-        s.Discard();
+    std::string reason;
+    if (!s->partial.Commit(reason, m_replaced)) {
+        error = "cannot export video to " + s->file + ": " + reason;
         return false;
     }
-    s.partial.clear();
-    s.Discard();
     return true;
 }
 
 void CVideoExport::Abort() {
-    SImpl& s = *m_impl;
-    if (s.child > 0) {
-        kill(s.child, SIGTERM);
-    }
-    s.Close();
-    s.Discard();
+    m_impl.reset();
 }

@@ -2,8 +2,13 @@
 // (H.264, yuv420p), with the soundtrack beside it if one is given (AAC 192 kb/s, or Opus
 // 160 kb/s in a .webm or .mkv file; 48 kHz stereo either way). Reading back a frame overlaps with
 // drawing the next one, and the pipe to ffmpeg is fed by a writer thread, so export runs near the
-// speed of headless drawing. The file appears under its name only when ffmpeg has finished it:
-// until then ffmpeg writes a hidden ".partial-" file beside it, which every failure removes.
+// speed of headless drawing.
+//
+// The file appears under its name only when ffmpeg has finished it. Until then ffmpeg writes,
+// through a descriptor this process opened, into a hidden file beside it with a name of its
+// own (".NAME.XXXXXX.partial"), created exclusively so that nothing planted under that name is
+// followed. A finished file replaces an existing one of the name, unless another export has
+// put a file there since this one began. Every failure removes the hidden file.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +33,7 @@ public:
 
     // Context current. Starts ffmpeg writing `file` at `fps` frames a second, with `sound`
     // when it names music. False with one line of reason (ffmpeg missing, a folder that cannot
-    // be written, an odd size).
+    // be written, an odd size, a file name without a known container).
     bool Open(const std::string& file, int width, int height, int fps, std::string& error,
               const SVideoSound& sound = SVideoSound());
     // Context current: queues the area's current picture as the next frame. False with one
@@ -39,8 +44,13 @@ public:
     bool Finish(std::string& error);
     // Stops ffmpeg and removes the partial file.
     void Abort();
+    // After a Finish that succeeded: whether a file of that name was there before and is now
+    // replaced.
+    bool Replaced() const { return m_replaced; }
 
 private:
     struct SImpl;
     std::unique_ptr<SImpl> m_impl;
+    std::string m_file;
+    bool m_replaced = false;
 };

@@ -146,33 +146,47 @@ TEST(VideoExport, FramesStandTheWayUpTheShowDrawsThem) {
 TEST(VideoExport, MissingOrFailingFfmpegGivesOneLineAndNoFile) {
     CDataFolder data(kRedShow);
     CTempDir bin;
+    // The output ffmpeg is given: its last argument, after the "file:" prefix.
+    const std::string output = "for last; do :; done\nout=${last#file:}\n";
     const struct {
         const char* name;
-        const char* script; // the ffmpeg found on the PATH; none when empty
+        std::string script; // the ffmpeg found on the PATH; none when empty
         const char* line;
+        const char* file;
     } cases[] = {
         {"missing", "",
          "brimsel: cannot export video: ffmpeg is not on the PATH (apt-get "
-         "install ffmpeg)"},
+         "install ffmpeg)",
+         "show.mp4"},
         {"refuses at once", "#!/bin/sh\necho \"Unknown encoder 'libx264'\" >&2\nexit 1\n",
          "brimsel: cannot export video to OUT: ffmpeg failed with exit status 1: Unknown "
-         "encoder 'libx264'"},
+         "encoder 'libx264'",
+         "show.mp4"},
         // Takes every frame and writes its output, then fails: that output must not stay.
         {"fails at the end",
-         "#!/bin/sh\nfor last; do :; done\n/bin/cat > \"$last\"\necho 'first line' >&2\n"
-         "echo 'No space left on device' >&2\nexit 2\n",
+         "#!/bin/sh\n" + output +
+             "/bin/cat > \"$out\"\necho 'first line' >&2\n"
+             "echo 'No space left on device' >&2\nexit 2\n",
          "brimsel: cannot export video to OUT: ffmpeg failed with exit status 2: No space left "
-         "on device"},
+         "on device",
+         "show.mp4"},
         {"is killed", "#!/bin/sh\n/bin/kill -9 $$\n",
-         "brimsel: cannot export video to OUT: ffmpeg was stopped by signal 9"},
+         "brimsel: cannot export video to OUT: ffmpeg was stopped by signal 9", "show.mp4"},
+        // Takes every frame and says it succeeded, but leaves the file empty.
+        {"writes nothing", "#!/bin/sh\n/bin/cat > /dev/null\nexit 0\n",
+         "brimsel: cannot export video to OUT: ffmpeg wrote nothing", "show.mp4"},
+        {"unknown container", "#!/bin/sh\nexit 0\n",
+         "brimsel: cannot export video to OUT: no container for its name (use .mp4, .mkv, .mov, "
+         ".webm, .avi, .ts, .flv or .nut)",
+         "show.xyz"},
     };
     for (const auto& c : cases) {
         CTempDir out;
-        const std::string file = out.Path("show.mp4");
+        const std::string file = out.Path(c.file);
         // An earlier export stays as it was when this one fails.
         WriteFile(file, "earlier export");
         std::remove(bin.Path("ffmpeg").c_str());
-        if (c.script[0] != '\0') {
+        if (!c.script.empty()) {
             WriteFile(bin.Path("ffmpeg"), c.script, true);
         }
         const SRun run =
@@ -185,7 +199,7 @@ TEST(VideoExport, MissingOrFailingFfmpegGivesOneLineAndNoFile) {
         }
         EXPECT_EQ(run.exitCode, 1) << c.name;
         EXPECT_EQ(run.output, line + "\n") << c.name;
-        EXPECT_EQ(List(out.Dir()), std::vector<std::string>{"show.mp4"}) << c.name;
+        EXPECT_EQ(List(out.Dir()), std::vector<std::string>{c.file}) << c.name;
         EXPECT_EQ(ReadFile(file), "earlier export") << c.name;
     }
 }
@@ -225,9 +239,10 @@ TEST(VideoExport, InterruptedExportLeavesNoFile) {
                            " --video long.mp4 --fps 30 --size 320x180 2>err.txt >/dev/null &\n"
                            "pid=$!\n"
                            "n=0\n"
-                           "while [ ! -e '" +
-                           out.Path(".partial-long.mp4") +
-                           "' ] && [ $n -lt 200 ]; do\n"
+                           "while ! ls -A '" +
+                           out.Dir() +
+                           "' | grep -q '^\\.long\\.mp4\\..*\\.partial$' && "
+                           "[ $n -lt 200 ]; do\n"
                            "    sleep 0.1; n=$((n + 1))\n"
                            "done\n"
                            "sleep 0.5\n"
@@ -238,4 +253,94 @@ TEST(VideoExport, InterruptedExportLeavesNoFile) {
     EXPECT_EQ(ReadFile(out.Path("err.txt")),
               "brimsel: video export interrupted; no file written\n");
     EXPECT_EQ(List(out.Dir()), std::vector<std::string>{"err.txt"});
+}
+
+// What may stand under the file's name, or under the fixed hidden name exports once used,
+// before an export: a planted link is never followed, an earlier file is replaced with a line
+// that says so, and nothing is left beside the file.
+TEST(VideoExport, WhatStandsUnderTheNamesBeforehand) {
+    if (!OnPath("ffmpeg") || !OnPath("ffprobe")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    CDataFolder data(kRedShow);
+    const struct {
+        const char* name;
+        const char* setup; // shell lines run in the output folder first
+        bool replacing;
+        std::vector<std::string> after; // the output folder's names afterwards
+        const char* link; // where .partial-show.mp4 points afterwards; "" when it is gone
+    } cases[] = {
+        {"nothing", "", false, {"show.mp4", "victim"}, ""},
+        {"an earlier export", "echo earlier > show.mp4\n", true, {"show.mp4", "victim"}, ""},
+        {"a link at the old hidden name",
+         "ln -s victim .partial-show.mp4\n",
+         false,
+         {".partial-show.mp4", "show.mp4", "victim"},
+         "victim"},
+        {"a dangling link at the old hidden name",
+         "ln -s gone .partial-show.mp4\n",
+         false,
+         {".partial-show.mp4", "show.mp4", "victim"},
+         "gone"},
+        // The link itself is replaced; what it pointed at stays as it was.
+        {"a link under the name", "ln -s victim show.mp4\n", true, {"show.mp4", "victim"}, ""},
+    };
+    for (const auto& c : cases) {
+        CTempDir out;
+        WriteFile(out.Path("victim"), "the victim's own words");
+        ASSERT_EQ(Shell("cd '" + out.Dir() + "' || exit 1\n" + c.setup).exitCode, 0) << c.name;
+        const std::string file = out.Path("show.mp4");
+        const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --data " + data.Dir() +
+                               " --video " + file + " --fps 10 --size 64x36 --to 1000 2>&1");
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        EXPECT_EQ(LinesStartingWith(run.output, "replacing existing " + file).size(),
+                  c.replacing ? 1u : 0u)
+            << c.name << "\n"
+            << run.output;
+        EXPECT_EQ(ReadFile(out.Path("victim")), "the victim's own words") << c.name;
+        EXPECT_EQ(List(out.Dir()), c.after) << c.name;
+        EXPECT_EQ(Probe(file)["nb_read_frames"], "10") << c.name;
+        const std::string link = Shell("readlink '" + out.Path(".partial-show.mp4") + "'").output;
+        EXPECT_EQ(link, c.link[0] != '\0' ? std::string(c.link) + "\n" : "") << c.name;
+    }
+}
+
+// Two exports to one name at once: ffmpeg stand-ins that each wait until both are running, so
+// that both exports are under way together. Only one may say it wrote the file.
+TEST(VideoExport, TwoExportsToOneNameAtOnceKeepOneFile) {
+    CDataFolder data(kRedShow);
+    CTempDir bin;
+    CTempDir started;
+    CTempDir out;
+    WriteFile(bin.Path("ffmpeg"),
+              "#!/bin/sh\n"
+              "for last; do :; done\n"
+              "out=${last#file:}\n"
+              "/bin/touch \"$STARTED/$$\"\n"
+              "n=0\n"
+              "while [ \"$(/bin/ls \"$STARTED\" | /usr/bin/wc -l)\" -lt 2 ] && [ $n -lt 600 ]; do\n"
+              "    /bin/sleep 0.05; n=$((n + 1))\n"
+              "done\n"
+              "/bin/cat > \"$out\"\n",
+              true);
+    const std::string file = out.Path("same.mp4");
+    const std::string export_ = "env -u DISPLAY STARTED=" + started.Dir() + " PATH=" + bin.Dir() +
+                                " " + Brimsel() + " --data " + data.Dir() + " --video " + file +
+                                " --fps 10 --size 64x36 --to 1000";
+    const SRun run = Shell("(" + export_ + " >'" + out.Path("a.txt") + "' 2>&1; echo $? >'" +
+                           out.Path("a.rc") + "') &\n(" + export_ + " >'" + out.Path("b.txt") +
+                           "' 2>&1; echo $? >'" + out.Path("b.rc") + "') &\nwait");
+    ASSERT_EQ(List(started.Dir()).size(), 2u) << "both stand-ins ran";
+    const std::string codes = ReadFile(out.Path("a.rc")) + ReadFile(out.Path("b.rc"));
+    EXPECT_TRUE(codes == "0\n1\n" || codes == "1\n0\n") << codes;
+    const std::string said = ReadFile(out.Path("a.txt")) + ReadFile(out.Path("b.txt"));
+    EXPECT_EQ(LinesStartingWith(said, "video written to " + file).size(), 1u) << said;
+    EXPECT_EQ(LinesStartingWith(said, "brimsel: cannot export video to " + file +
+                                          ": another export wrote it while this one ran; this "
+                                          "one is not kept")
+                  .size(),
+              1u)
+        << said;
+    EXPECT_EQ(List(out.Dir()),
+              (std::vector<std::string>{"a.rc", "a.txt", "b.rc", "b.txt", "same.mp4"}));
 }
