@@ -1,7 +1,7 @@
 // The finer seeking keys and the "what runs now" overlay in a real window on a virtual X
 // server, pressed as a viewer presses them (xdotool): frame steps, one-second jumps, scenes,
-// End, a jump past the end that stops there instead of quitting, F2, and Esc saying what it
-// does. Skips when xvfb-run, xdotool or ffmpeg is missing.
+// End, a jump past the end that stops there instead of quitting, F2, a broken save's error on
+// screen, and Esc saying what it does. Skips when xvfb-run, xdotool or ffmpeg is missing.
 #include "Timeline.h"
 #include "tests/runtime/ProgramRun.h"
 
@@ -45,7 +45,8 @@ grab() {
     ffmpeg -v error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" \
         -frames:v 1 -f rawvideo -pix_fmt rgb24 "$1"
 }
-"$1" --data "$2" --size 320x180 --windowed --no-vsync --start 0:10.000 > log.txt 2>&1 &
+save() { cat > "$1.new" && mv -f "$1.new" "$1"; }
+"$1" --data "$2" --edit --size 320x180 --windowed --no-vsync --start 0:10.000 > log.txt 2>&1 &
 pid=$!
 wait_for "playing from" 1
 WINDOW=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
@@ -68,6 +69,15 @@ press F2 "overlay hidden" 1
 press Right "stopped at the last frame" 1
 sleep 1
 kill -0 $pid 2>/dev/null || fail "a jump past the end ended the show"
+grab last.rgb
+save "$2/brimsel.zaplex" < broken.zaplex
+wait_for "has errors" 1
+sleep 0.3
+grab errors.rgb
+save "$2/brimsel.zaplex" < show.zaplex
+wait_for "reloaded brimsel.zaplex at" 1
+sleep 0.3
+grab fixed.rgb
 press Escape "quit at" 1
 wait $pid
 echo $? > exit.txt
@@ -115,6 +125,8 @@ TEST(EditKeys, FinerSeekingAndWhatRunsNowInAWindow) {
     CDataFolder data(kShow);
     CTempDir dir;
     WriteFile(dir.Path("driver.sh"), kDriver);
+    WriteFile(dir.Path("show.zaplex"), kShow);
+    WriteFile(dir.Path("broken.zaplex"), std::string(kShow) + "61000 strat CLEAR\n");
     const std::string server = std::to_string(100 + (getpid() * 3) % 800);
     const SRun run = Shell("cd '" + dir.Dir() +
                            "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -n " +
@@ -173,4 +185,17 @@ TEST(EditKeys, FinerSeekingAndWhatRunsNowInAWindow) {
     ASSERT_EQ(drawn.size(), plain.size());
     EXPECT_GT(Different(plain, drawn, 0, 60), 200) << "no overlay in the top-left corner";
     EXPECT_EQ(Different(plain, drawn, 100, kHeight), 0) << "the overlay covers the picture";
+
+    // A broken save at the last frame: its error line along the bottom of the window, over the
+    // picture that stays; a good save takes it away again.
+    EXPECT_EQ(LinesStartingWith(log, "brimsel.zaplex:8: ").size(), 1u) << log;
+    const std::string last = ReadFile(dir.Path("last.rgb"));
+    const std::string errors = ReadFile(dir.Path("errors.rgb"));
+    const std::string fixed = ReadFile(dir.Path("fixed.rgb"));
+    ASSERT_EQ(last.size(), plain.size());
+    ASSERT_EQ(errors.size(), plain.size());
+    ASSERT_EQ(fixed.size(), plain.size());
+    EXPECT_GT(Different(last, errors, kHeight - 30, kHeight), 200) << "no error on screen";
+    EXPECT_EQ(Different(last, errors, 0, kHeight - 40), 0);
+    EXPECT_EQ(Different(last, fixed, 0, kHeight), 0) << "the error stayed after a good save";
 }
