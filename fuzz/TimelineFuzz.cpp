@@ -1,6 +1,7 @@
 // libFuzzer target: the timeline parser, checker and player on arbitrary bytes. Every input must
 // end in a timeline or a list of errors; a crash, a hang, an error-free result that reports
-// errors, or a player that Prepares a running effect or Ends a stopped one is a finding.
+// errors, a music position that does not map back to itself, or a player that Prepares a
+// running effect or Ends a stopped one is a finding.
 #include "DemoGL.h"
 #include "Timeline.h"
 
@@ -83,6 +84,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const STimelineEvent& event = timeline.events[i];
         if (event.time < 0 || (i > 0 && event.time < timeline.events[i - 1].time)) {
             __builtin_trap();
+        }
+    }
+    if (timeline.tempo.milliBpm != 0) {
+        // Each event's time falls in the sixteenth its position names, and the next one starts
+        // after it.
+        for (const STimelineEvent& event : timeline.events) {
+            const SMusicalPosition at = MusicalPosition(timeline.tempo, event.time);
+            int start = -1;
+            if (!MusicalTimeMs(timeline.tempo, at, start) || start > event.time) {
+                __builtin_trap();
+            }
+            SMusicalPosition next = at;
+            if (++next.sixteenth > 4) {
+                next.sixteenth = 1;
+                if (++next.beat > timeline.tempo.beatsPerBar) {
+                    next.beat = 1;
+                    ++next.bar;
+                }
+            }
+            int nextStart = -1;
+            if (MusicalTimeMs(timeline.tempo, next, nextStart) && nextStart <= event.time) {
+                __builtin_trap();
+            }
         }
     }
     LintTimeline(timeline, params, diagnostics);
