@@ -49,7 +49,7 @@ struct SStartupDat {
                                   //        2 = 1280x720, 3 = 1920x1080 (--size overrides)
     bool m_windowed;              // 0x008: true = window, false = fullscreen
     bool m_vsync;                 // 0x009: wait for the display's refresh
-    bool m_sound;                 // 0x00A: play the soundtrack; kept for one (the show has none)
+    bool m_sound;                 // 0x00A: play the soundtrack the script names; false: silent
     char m_title[256];            // 0x00B: window title, NUL-padded
     char m_group[256];            // 0x10B: the production's group, on the loading console
     bool m_showLoadingScreen;     // 0x20B: draw the loading screen while effects initialise

@@ -48,13 +48,3 @@ void CSoundtrack::SetMuted(bool muted) {
         m_out->SetMuted(muted);
     }
 }
-
-SVideoSound CSoundtrack::VideoSound(int startMs, int frames) {
-    SVideoSound sound;
-    if (m_opened) {
-        sound.music = &m_music;
-        sound.fromFrame = CMusic::FrameAt(static_cast<int64_t>(startMs));
-        sound.frames = frames;
-    }
-    return sound;
-}

@@ -1,12 +1,11 @@
 // The show's soundtrack in one place: the module the script names, read while the display
 // opens; the clock a run plays by (the sound's, when the music plays on a device; otherwise
-// the system's); muting; and the sound an export carries.
+// the system's); and muting.
 #pragma once
 
 #include "AudioOut.h"
 #include "Clock.h"
 #include "Music.h"
-#include "VideoExport.h"
 
 #include <functional>
 #include <memory>
@@ -36,9 +35,6 @@ public:
     // Muted, the device gets silence and the sound's clock runs on: unmuting is in sync.
     void SetMuted(bool muted);
     bool Muted() const { return m_muted; }
-
-    // What an export of `frames` frames from `startMs` carries; no music when none is open.
-    SVideoSound VideoSound(int startMs, int frames);
 
     CMusic& Music() { return m_music; }
 

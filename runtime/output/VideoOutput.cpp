@@ -1,6 +1,7 @@
 #include "VideoOutput.h"
 
 #include "Console.h"
+#include "Music.h"
 #include "System.h"
 
 #include <cmath>
@@ -17,10 +18,17 @@ CVideoOutput::CVideoOutput(const std::string& file, int frames, CConsole& consol
 
 std::unique_ptr<CVideoOutput> CVideoOutput::Open(const std::string& file, int width, int height,
                                                  int fps, int startTime, int stopTime,
-                                                 CConsole& console, std::string& error) {
-    std::unique_ptr<CVideoOutput> output(
-        new CVideoOutput(file, FrameCount(fps, startTime, stopTime), console));
-    if (!output->m_video.Open(file, width, height, fps, error)) {
+                                                 CMusic* music, CConsole& console,
+                                                 std::string& error) {
+    const int frames = FrameCount(fps, startTime, stopTime);
+    std::unique_ptr<CVideoOutput> output(new CVideoOutput(file, frames, console));
+    SVideoSound sound;
+    if (music != nullptr) {
+        sound.music = music;
+        sound.fromFrame = CMusic::FrameAt(static_cast<int64_t>(startTime));
+        sound.frames = frames;
+    }
+    if (!output->m_video.Open(file, width, height, fps, error, sound)) {
         return nullptr;
     }
     return output;

@@ -14,9 +14,10 @@ class CConsole;
 class CVideoOutput : public CFrameOutput {
 public:
     // Context current. Starts the encoder writing `file` at `fps` for the frames from
-    // `startTime` to before `stopTime` (ms); null with `error` when it cannot start.
+    // `startTime` to before `stopTime` (ms), with the sound of `music` over the same stretch
+    // unless it is null; null with `error` when it cannot start.
     static std::unique_ptr<CVideoOutput> Open(const std::string& file, int width, int height,
-                                              int fps, int startTime, int stopTime,
+                                              int fps, int startTime, int stopTime, CMusic* music,
                                               CConsole& console, std::string& error);
     bool Take(CFrame& frame, std::string& error) override;
     bool Finish(const SShowEnd& end, std::string& error) override;

@@ -6,6 +6,7 @@
 #include "ImageFile.h"
 #include "Playhead.h"
 #include "StatsOverlay.h"
+#include "Soundtrack.h"
 #include "System.h"
 
 #include <cstdio>
@@ -52,6 +53,8 @@ SCommand CommandForKey(EKey key, bool shift) {
         return {ECommand::ToggleFullscreen};
     case EKey::F12:
         return {ECommand::Screenshot};
+    case EKey::M:
+        return {ECommand::ToggleMute};
     default:
         return {};
     }
@@ -113,6 +116,10 @@ void CPlayControls::Apply(const SCommand& command) {
         break;
     case ECommand::Screenshot:
         WriteScreenshot(now);
+        break;
+    case ECommand::ToggleMute:
+        m_soundtrack.SetMuted(!m_soundtrack.Muted());
+        Say(m_soundtrack.Muted() ? "muted" : "unmuted");
         break;
     }
 }

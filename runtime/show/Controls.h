@@ -12,6 +12,7 @@
 class CConsole;
 class CFrameBuffer;
 class CPlayhead;
+class CSoundtrack;
 class CStatsOverlay;
 
 enum class ECommand {
@@ -22,7 +23,8 @@ enum class ECommand {
     ToggleStats,
     ToggleOverlay,
     ToggleFullscreen,
-    Screenshot
+    Screenshot,
+    ToggleMute
 };
 
 struct SCommand {
@@ -36,9 +38,11 @@ SCommand CommandForKey(EKey key, bool shift);
 class CPlayControls {
 public:
     CPlayControls(CPlayhead& playhead, CDisplay& display, CStatsOverlay& stats,
-                  const CFrameBuffer& area, CConsole& console, bool fullscreen, bool escapeQuits)
+                  const CFrameBuffer& area, CConsole& console, CSoundtrack& soundtrack,
+                  bool fullscreen, bool escapeQuits)
         : m_playhead(playhead), m_display(display), m_stats(stats), m_area(area),
-          m_console(console), m_fullscreen(fullscreen), m_escapeQuits(escapeQuits) {}
+          m_console(console), m_soundtrack(soundtrack), m_fullscreen(fullscreen),
+          m_escapeQuits(escapeQuits) {}
 
     void HandleKey(EKey key, bool shift);
     void Apply(const SCommand& command);
@@ -61,6 +65,7 @@ private:
     CStatsOverlay& m_stats;
     const CFrameBuffer& m_area;
     CConsole& m_console;
+    CSoundtrack& m_soundtrack;
     bool m_fullscreen;
     bool m_escapeQuits;
     bool m_quit = false;

@@ -106,6 +106,8 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             o.noVsync = true;
         } else if (arg == "--edit") {
             o.edit = true;
+        } else if (arg == "--mute") {
+            o.mute = true;
         } else if (arg == "--gl-check") {
             o.glCheck = true;
         } else if (arg == "--verify") {
@@ -212,6 +214,8 @@ const char* OptionsUsage() {
            "  --edit               watch the script, the pictures and the music while the show\n"
            "                       plays and play every save at once, from where the show is;\n"
            "                       a script with errors keeps the previous one and shows them\n"
+           "  --mute               start with the music muted (M unmutes); with --video, no\n"
+           "                       sound in the file\n"
            "  --check              check the script and the pictures, then exit 0 or 1\n"
            "  --headless           render offscreen at a fixed rate, no window needed\n"
            "  --fps N              frame rate of --headless and --video (default 60)\n"
@@ -219,8 +223,9 @@ const char* OptionsUsage() {
            "                       time T (ms) as OUT/shot_T.png and stop after the last\n"
            "  --out DIR            folder for --shots (default .)\n"
            "  --video FILE         encode the show (or --start..--to) to FILE with ffmpeg\n"
-           "                       (H.264) at --fps, offscreen; a progress line on a terminal;\n"
-           "                       an existing FILE is replaced (\"replacing existing FILE\")\n"
+           "                       (H.264, the music as AAC; Opus in .webm and .mkv) at --fps,\n"
+           "                       offscreen; a progress line on a terminal; an existing FILE\n"
+           "                       is replaced (\"replacing existing FILE\")\n"
            "  --gl-check           report GL errors after every frame\n"
            "  --verify             headless run reporting GL errors and stretches of frames\n"
            "                       that are one colour all over\n"
@@ -231,5 +236,9 @@ const char* OptionsUsage() {
            "Shift+Right 1 s, ',' '.' one frame back/forward (paused), PageUp/PageDown previous/\n"
            "next start of an effect, Home back to the start, End the last 5 s, F1 show time and\n"
            "frame rate, F2 what runs now (effects, layers, lines, parameters), F11 fullscreen,\n"
-           "F12 screenshot into ./screenshots, Esc quit.\n";
+           "F12 screenshot into ./screenshots, M mute/unmute, Esc quit.\n"
+           "\n"
+           "The script's music line names the soundtrack. In a window the show's time follows\n"
+           "the sound the audio device plays; without a device the show says \"no audio device:\n"
+           "playing without sound\" and keeps the system's time. Headless runs are silent.\n";
 }

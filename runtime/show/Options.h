@@ -24,6 +24,7 @@ struct SOptions {
     bool verify = false;  // headless run that reports GL errors and blank stretches
     std::string hashFile; // write "time hash" of every frame to this file
     std::string video;    // file to encode the show into
+    bool mute = false;    // start with the sound muted; an export carries no sound
 };
 
 // Parses argv[1..]. On a bad option returns false with one line saying what is wrong.

@@ -81,6 +81,8 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
             s.editIntervalMs = static_cast<int>(ms);
         }
     }
+    s.music = startup.m_sound;
+    s.muted = options.mute;
 
     s.glCheck = options.glCheck || options.verify || variables.glCheck;
     s.showStats = variables.showStats;

@@ -48,6 +48,11 @@ struct SSettings {
     int editIntervalMs = 200;
     // Check the script and every effect's Init, play nothing.
     bool check = false;
+    // Play the soundtrack the script names (the start-up record); false: the show is silent
+    // and an export carries no sound.
+    bool music = true;
+    // Start with the sound muted (M unmutes); an export then carries no sound.
+    bool muted = false;
 
     // Outputs: show times (ms, ascending) written as PNG into shotsDir, a video file, the
     // frame check report, a file of every frame's hash. Empty/false: not wanted.

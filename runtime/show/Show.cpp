@@ -22,6 +22,7 @@
 #include "RunReport.h"
 #include "RuntimeState.h"
 #include "Settings.h"
+#include "Soundtrack.h"
 #include "ShotsOutput.h"
 #include "StatsOverlay.h"
 #include "System.h"
@@ -64,14 +65,6 @@ enum class EStop {
     Interrupted, // Ctrl-C or SIGTERM
 };
 
-// Where the show time comes from: a fixed rate offscreen, the wall clock in a window.
-std::unique_ptr<CClock> CreateShowClock(const SSettings& settings) {
-    if (settings.headless) {
-        return std::make_unique<CFixedRateClock>(settings.fps);
-    }
-    return std::make_unique<CRealTimeClock>();
-}
-
 class CShow {
 public:
     CShow(SRuntimeState& state, const SSettings& settings)
@@ -88,6 +81,9 @@ private:
     bool OpenDisplay();
     bool OpenOutputs();
     bool InitEffects();
+    void OpenMusic();
+    bool MusicLoaded();
+    std::unique_ptr<CClock> CreateShowClock();
 
     // The show: runs of the frame loop, then the outputs' end.
     int Play();
@@ -114,6 +110,8 @@ private:
     const SSettings& m_settings;
     std::string m_dataDir;
     STimeline m_timeline;
+    // Before everything that reads the music or the sound's clock, so that it goes after them.
+    CSoundtrack m_soundtrack;
     int m_stopTime = 0;
     std::unique_ptr<CDisplay> m_display;
     CFrameBuffer m_area;
@@ -160,6 +158,7 @@ int CShow::Run() {
     if (!LoadScript()) {
         return kExitFailed;
     }
+    OpenMusic();
     if (m_timeline.EndTime() <= 0) {
         Error(m_settings.scriptFile + ": the script plays nothing (it ends at 0:00.000)");
         return kExitFailed;
@@ -177,7 +176,7 @@ int CShow::Run() {
     if (m_settings.holdInterrupts) {
         HoldInterrupts();
     }
-    if (!OpenDisplay() || !OpenOutputs() || !InitEffects()) {
+    if (!OpenDisplay() || !OpenOutputs() || !InitEffects() || !MusicLoaded()) {
         return kExitFailed;
     }
     return Play();
@@ -244,6 +243,9 @@ int CShow::Check() {
             ++failed;
         }
     }
+    if (!MusicLoaded()) {
+        ++failed;
+    }
     if (failed != 0) {
         return kExitFailed;
     }
@@ -307,8 +309,10 @@ bool CShow::OpenOutputs() {
     }
     if (!s.videoFile.empty()) {
         std::string error;
+        CMusic* music =
+            s.music && !s.muted && m_soundtrack.HasMusic() ? &m_soundtrack.Music() : nullptr;
         auto video = CVideoOutput::Open(s.videoFile, s.width, s.height, s.fps, s.startTime,
-                                        m_stopTime, m_state.console, error);
+                                        m_stopTime, music, m_state.console, error);
         if (video == nullptr) {
             Error(error);
             return false;
@@ -357,16 +361,56 @@ CEffect* CShow::FindEffect(const std::string& name) const {
     return nullptr;
 }
 
+// The soundtrack the script names starts loading while the display opens. A silent show
+// (the start-up record says so) leaves it alone, but --check still reads it. It is rendered
+// ahead only where it will be heard: in a window and in an export with sound.
+void CShow::OpenMusic() {
+    if (m_timeline.music.empty() || !(m_settings.music || m_settings.check)) {
+        return;
+    }
+    m_soundtrack.Open(m_dataDir + "/" + m_timeline.music);
+    const bool heard = !m_settings.headless || (!m_settings.videoFile.empty() && !m_settings.muted);
+    if (heard && !m_settings.check) {
+        m_soundtrack.Music().Render();
+    }
+}
+
+// A missing or damaged module stops the show before it plays, as a picture does.
+bool CShow::MusicLoaded() {
+    std::string error;
+    if (!m_soundtrack.WaitLoaded(error)) {
+        Error(error);
+        return false;
+    }
+    return true;
+}
+
+// Where the show time comes from: a fixed rate offscreen; in a window the sound the device
+// plays when there is music, else the wall clock.
+std::unique_ptr<CClock> CShow::CreateShowClock() {
+    if (m_settings.headless) {
+        return std::make_unique<CFixedRateClock>(m_settings.fps);
+    }
+    m_soundtrack.SetMuted(m_settings.muted);
+    std::string notice;
+    std::unique_ptr<CClock> clock =
+        m_soundtrack.WindowClock(m_settings.music, m_settings.startTime, notice);
+    if (!notice.empty()) {
+        Say(notice);
+    }
+    return clock;
+}
+
 // Plays the show as many times as asked, or until a run stops it.
 int CShow::Play() {
-    m_clock = CreateShowClock(m_settings);
+    m_clock = CreateShowClock();
     m_player = std::make_unique<CTimelinePlayer>(
         m_timeline, [this](const std::string& name) { return FindEffect(name); });
     m_playhead = std::make_unique<CPlayhead>(*m_clock, *m_player, m_settings.startTime, m_stopTime);
     m_stats = std::make_unique<CStatsOverlay>(m_font, m_settings.showStats);
-    m_controls =
-        std::make_unique<CPlayControls>(*m_playhead, *m_display, *m_stats, m_area, m_state.console,
-                                        m_settings.fullscreen, m_settings.escapeQuits);
+    m_controls = std::make_unique<CPlayControls>(*m_playhead, *m_display, *m_stats, m_area,
+                                                 m_state.console, m_soundtrack,
+                                                 m_settings.fullscreen, m_settings.escapeQuits);
     m_controls->SetScript(m_timeline);
     if (m_settings.edit) {
         WatchFiles();

@@ -37,6 +37,7 @@ SInputs PlainInputs() {
     in.startup.m_showLoadingScreen = true;
     in.startup.m_showConsole = true;
     in.startup.m_hideCursor = true;
+    in.startup.m_sound = true;
     return in;
 }
 
@@ -91,6 +92,8 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
         {"runs", std::to_string(s.runs)},
         {"escapeQuits", flag(s.escapeQuits)},
         {"check", flag(s.check)},
+        {"music", flag(s.music)},
+        {"muted", flag(s.muted)},
         {"shots", Join(shots)},
         {"shotsDir", s.shotsDir},
         {"video", s.videoFile},
@@ -152,7 +155,22 @@ const std::vector<SCase>& Cases() {
           {"escapeQuits", "1"},
           {"runReport", "0"},
           {"markFirstFrame", "0"},
-          {"edit", "0/200"}}},
+          {"edit", "0/200"},
+
+          {"music", "1"},
+          {"muted", "0"}}},
+        {"start-up record without sound: silent",
+         [](SInputs& in) { in.startup.m_sound = false; },
+         {{"music", "0"}, {"muted", "0"}}},
+        {"--mute: the music plays muted",
+         [](SInputs& in) { in.args = Args{"--mute"}; },
+         {{"music", "1"}, {"muted", "1"}}},
+        {"--mute with a silent record",
+         [](SInputs& in) {
+             in.startup.m_sound = false;
+             in.args = Args{"--mute", "--video", "v.mp4"};
+         },
+         {{"music", "0"}, {"muted", "1"}, {"video", "v.mp4"}}},
         {"resolution index 0",
          [](SInputs& in) { in.startup.m_resolution = 0; },
          {{"size", "640x360"}}},
@@ -321,7 +339,9 @@ const std::vector<SCase>& Cases() {
          },
          {{"edit", "1/200"}}},
         {"look interval with trailing text",
-         [](SInputs& in) { in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "50ms"}}; },
+         [](SInputs& in) {
+             in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "50ms"}};
+         },
          {{"edit", "0/200"}}},
         {"start variable", [](SInputs& in) { in.variables.startTime = 5000; }, {{"start", "5000"}}},
         {"--start and --to over the start variable",

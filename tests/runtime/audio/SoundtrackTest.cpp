@@ -1,5 +1,5 @@
-// Which clock a run in a window plays by, the one line when there is no audio device, muting
-// that carries into the run, and the sound an export gets.
+// Which clock a run in a window plays by, the one line when there is no audio device, and
+// muting that carries into the run.
 #include "audio/AudioClock.h"
 #include "audio/Soundtrack.h"
 
@@ -100,24 +100,6 @@ TEST(Soundtrack, MutingCarriesIntoTheRunAndBackOut) {
     ASSERT_TRUE(device->Request());
     soundtrack.Music().Read(1024, 1024, music.data());
     EXPECT_EQ(device->m_last, music);
-}
-
-TEST(Soundtrack, AnExportCarriesTheMusicFromItsFirstFrame) {
-    CSongFile song;
-    CSoundtrack withMusic(nullptr);
-    withMusic.Open(song.Path());
-    const struct {
-        int startMs;
-        int frames;
-    } cases[] = {{0, 60}, {1234, 7}, {61001, 1}};
-    for (const auto& c : cases) {
-        const SVideoSound sound = withMusic.VideoSound(c.startMs, c.frames);
-        EXPECT_EQ(sound.music, &withMusic.Music());
-        EXPECT_EQ(sound.fromFrame, c.startMs * 48LL);
-        EXPECT_EQ(sound.frames, c.frames);
-    }
-    CSoundtrack silent(nullptr);
-    EXPECT_EQ(silent.VideoSound(0, 60).music, nullptr);
 }
 
 TEST(Soundtrack, AMissingModuleIsAnErrorNamingIt) {

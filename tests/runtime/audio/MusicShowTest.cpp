@@ -1,0 +1,219 @@
+// The soundtrack as a user meets it: --check and a run that stop on a missing or damaged
+// module, a window run that plays it (SDL's disk driver writes what the device was given) or
+// says in one line that there is no device, M muting and unmuting, and an export that carries
+// it unless --mute leaves it out.
+#include "tests/runtime/ProgramRun.h"
+#include "audio/Music.h"
+
+#include "XmWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace progrun;
+
+namespace {
+
+// Twenty seconds of red with the music named by the script (the song lasts four).
+const char* const kShowWithMusic = "music music/song.xm\n"
+                                   "0 start CLEAR layer 0\n"
+                                   "0 int CLEAR CLEARCOLOR 255\n"
+                                   "20000 end\n";
+
+// A data folder whose script names music/song.xm; `module` is written there unless empty.
+class CMusicFolder {
+public:
+    explicit CMusicFolder(const std::vector<uint8_t>& module) : m_data(kShowWithMusic) {
+        Shell("mkdir -p '" + m_data.Path("music") + "'");
+        if (!module.empty()) {
+            WriteFile(Song(), std::string(module.begin(), module.end()));
+        }
+    }
+    const std::string& Dir() const { return m_data.Dir(); }
+    std::string Path(const std::string& name) const { return m_data.Path(name); }
+    std::string Song() const { return m_data.Path("music/song.xm"); }
+
+private:
+    CDataFolder m_data;
+};
+
+// A tone on every row but a few: sound nearly everywhere, so that a stretch of it shows
+// where in the song it comes from.
+std::vector<uint8_t> Song() {
+    SXmSong song = ToneSong(32, {0, 4, 9, 13, 17, 22, 26}, {3, 8, 12, 16, 21, 25, 30});
+    song.noise = true;
+    song.cycleSamples = 4000;
+    return WriteXm(song);
+}
+
+std::map<std::string, std::string> ProbeAudio(const std::string& file) {
+    const SRun run =
+        Shell("ffprobe -v error -select_streams a:0 -show_entries "
+              "stream=codec_name,sample_rate,channels -of default=noprint_wrappers=1 '" +
+              file + "'");
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) {
+            fields[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    return fields;
+}
+
+double StreamSeconds(const std::string& file, const char* kind) {
+    const SRun run = Shell(std::string("ffprobe -v error -select_streams ") + kind +
+                           ":0 -show_entries stream=duration -of csv=p=0 '" + file + "'");
+    return std::atof(run.output.c_str());
+}
+
+} // namespace
+
+TEST(MusicShow, AMissingOrDamagedModuleStopsTheShowBeforeItPlays) {
+    const std::vector<uint8_t> good = Song();
+    const struct {
+        const char* what;
+        std::vector<uint8_t> module;
+        const char* mode;
+        int exitCode;
+        const char* said; // after "music/song.xm: "; "" = no line about the module
+    } cases[] = {
+        {"missing", {}, "--check", 1, "No such file or directory"},
+        {"damaged", std::vector<uint8_t>(good.begin(), good.begin() + 80), "--check", 1,
+         "not a module"},
+        {"good", good, "--check", 0, ""},
+        {"missing", {}, "--headless --to 500", 1, "No such file or directory"},
+        {"damaged", std::vector<uint8_t>(500, 'x'), "--headless --to 500", 1, "not a module"},
+        {"good", good, "--headless --to 500", 0, ""},
+    };
+    for (const auto& c : cases) {
+        CMusicFolder data(c.module);
+        const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --data '" + data.Dir() + "' " +
+                               c.mode + " 2>&1");
+        const std::string what = std::string(c.what) + " module, " + c.mode;
+        EXPECT_EQ(run.exitCode, c.exitCode) << what << "\n" << run.output;
+        const size_t named = run.output.find("music/song.xm: ");
+        if (c.said[0] == '\0') {
+            EXPECT_EQ(named, std::string::npos) << what << "\n" << run.output;
+        } else {
+            ASSERT_NE(named, std::string::npos) << what << "\n" << run.output;
+            EXPECT_NE(run.output.find(c.said, named), std::string::npos) << what << "\n"
+                                                                         << run.output;
+            EXPECT_EQ(run.output.find("frames in"), std::string::npos) << what << ": played\n"
+                                                                       << run.output;
+        }
+    }
+}
+
+TEST(MusicShow, AnExportCarriesTheMusicUnlessMuted) {
+    if (!OnPath("ffmpeg") || !OnPath("ffprobe")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    CMusicFolder data(Song());
+    const struct {
+        const char* options;
+        bool sound;
+    } cases[] = {
+        {"--fps 30 --to 2000", true},
+        {"--fps 24 --from 0:00.500 --to 0:02.250", true},
+        {"--fps 30 --to 2000 --mute", false},
+    };
+    for (const auto& c : cases) {
+        const std::string file = data.Path("show.mp4");
+        const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --data '" + data.Dir() +
+                               "' --size 160x90 --video '" + file + "' " + c.options + " 2>&1");
+        ASSERT_EQ(run.exitCode, 0) << c.options << "\n" << run.output;
+        std::map<std::string, std::string> audio = ProbeAudio(file);
+        if (!c.sound) {
+            EXPECT_TRUE(audio.empty()) << c.options;
+        } else {
+            EXPECT_EQ(audio["codec_name"], "aac") << c.options;
+            EXPECT_EQ(audio["sample_rate"], "48000") << c.options;
+            EXPECT_EQ(audio["channels"], "2") << c.options;
+            const double video = StreamSeconds(file, "v");
+            const int fps = c.options[6] == '3' ? 30 : 24;
+            EXPECT_GT(video, 1.0) << c.options;
+            EXPECT_NEAR(StreamSeconds(file, "a"), video, 1.0 / fps) << c.options;
+        }
+        std::remove(file.c_str());
+    }
+}
+
+// In a window on a virtual X server, with SDL's disk audio driver: the device gets the music
+// from --start on; M mutes and unmutes, each said on standard output.
+TEST(MusicShow, AWindowPlaysTheMusicFromItsStartAndMKeyMutes) {
+    for (const char* tool : {"xvfb-run", "xdotool"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed (tools/install-packages test)";
+        }
+    }
+    const std::vector<uint8_t> module = Song();
+    CMusicFolder data(module);
+    const std::string driver = R"sh(
+wait_for() {
+    n=0
+    while [ "$(grep -c -- "$1" log.txt)" -lt "$2" ]; do
+        n=$((n + 1))
+        [ $n -gt 300 ] && { echo "waited in vain for $1" > failed.txt; kill $pid; exit 1; }
+        kill -0 $pid 2>/dev/null || { echo "ended before $1" > failed.txt; exit 1; }
+        sleep 0.1
+    done
+}
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw "$1" --data "$2" --size 160x90 --windowed \
+    --start 0:01.200 > log.txt 2>&1 &
+pid=$!
+wait_for "playing from" 1
+WINDOW=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
+xdotool windowfocus --sync "$WINDOW"
+xdotool key m; wait_for "^muted" 1
+xdotool key m; wait_for "^unmuted" 1
+xdotool key Escape
+wait $pid
+echo $? > exit.txt
+SDL_AUDIODRIVER=no-such-driver "$1" --data "$2" --size 160x90 --windowed --start 0:02.500 \
+    --to 0:03.000 > silent.txt 2>&1
+echo $? >> exit.txt
+)sh";
+    WriteFile(data.Path("driver.sh"), driver);
+    const std::string server = std::to_string(100 + (getpid() + 400) % 800);
+    const SRun run = Shell("cd '" + data.Dir() +
+                           "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -n " +
+                           server + " -s '-screen 0 640x360x24' sh driver.sh '" + Brimsel() +
+                           "' '" + data.Dir() + "' 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output
+                               << ReadFile(data.Path("log.txt"));
+    EXPECT_EQ(ReadFile(data.Path("exit.txt")), "0\n0\n");
+    const std::string log = ReadFile(data.Path("log.txt"));
+    EXPECT_EQ(log.find("no audio device"), std::string::npos) << log;
+    EXPECT_NE(ReadFile(data.Path("silent.txt")).find("no audio device: playing without sound"),
+              std::string::npos)
+        << ReadFile(data.Path("silent.txt"));
+
+    // The device plays silence while it waits for the first frame; the first sound it gets is
+    // the music from 0:01.200 on (a note sounds there), sample for sample.
+    CMusic music;
+    music.Open(data.Song());
+    ASSERT_TRUE(music.WaitRendered(INT64_MAX));
+    const int frames = 4096;
+    std::vector<int16_t> expected(frames * 2);
+    music.Read(CMusic::FrameAt(1200), frames, expected.data());
+    ASSERT_TRUE(expected[0] != 0 || expected[1] != 0);
+    const std::string sound = ReadFile(data.Path("sound.raw"));
+    std::vector<int16_t> device(sound.size() / 2);
+    std::memcpy(device.data(), sound.data(), device.size() * 2);
+    size_t first = 0;
+    while (first < device.size() && device[first] == 0) {
+        ++first;
+    }
+    first -= first % 2;
+    ASSERT_GE(device.size(), first + expected.size()) << "the device got no sound";
+    const std::vector<int16_t> played(device.begin() + first,
+                                      device.begin() + first + expected.size());
+    EXPECT_EQ(played, expected);
+}
