@@ -225,8 +225,7 @@ const Bars kLandscapeMelody = {
 };
 const char* const kLandscapeRoll = "o...o...x...x...o.o.x.x.o.o.x.x.oxoxoxoxxxxxxXXX";
 
-// ---- argh: the peak. The hook on the lead, stabs, a hit on each flash (bar 63 beat 3,
-// bar 64 beat 3).
+// ---- argh: the peak. The hook on the lead, stabs, a hit on each flash (bars 64 and 65).
 const char* const kArghChords[] = {kDm, kBb, kF, kC, kDm, kBb, kA};
 const Bars kArghBass = {
     "D-2 ... D-3 D-2 ... D-2 D-3 ... D-2 ... D-3 D-2 ... D-2 C-3 A-2",
@@ -638,8 +637,8 @@ void Argh(CScore& s, int bar) {
     s.Arp(kChArp, Instrument::kArp, bar, 7, kArghChords, "4567456745674567", 0, 20);
     s.Lead(bar, 7, kArghHook, 46);
     // A hit on each flash.
-    s.Hit(kChImpact, Instrument::kImpact, bar + 2, 8, "C-4", 44);
-    s.Hit(kChImpact, Instrument::kImpact, bar + 3, 8, "C-4", 44);
+    s.Hit(kChImpact, Instrument::kImpact, bar + 3, 0, "C-4", 44);
+    s.Hit(kChImpact, Instrument::kImpact, bar + 4, 0, "C-4", 44);
     // Into the white: the roll.
     s.Drums(kChKick, Instrument::kKick, bar + 6, 1, "x...x...x.o.x.o.");
     s.Drums(kChSnare, Instrument::kSnare, bar + 6, 1, kArghRoll);

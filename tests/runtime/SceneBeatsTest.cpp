@@ -1,0 +1,123 @@
+// The show's script against its soundtrack: every scene that starts (an effect started on a
+// scene layer, 10 to 30) and every flash (FADE started) falls on the first row of a beat of the
+// module, as libopenmpt times the rows; the script's beat grid is the module's own.
+#include "HostEffectParams.h"
+#include "Timeline.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kRegistered = {
+    "CLEAR",          "VIEWPORT", "CUBLOBS", "FADE",  "LIFE2D",    "CUBEWAVE", "DEMOLOGO",
+    "FLIMMORBRIMSEL", "SCARED",   "SILLY",   "CRAWL", "ENDEFFECT", "WINCUBE",  "PLASMA",
+    "ARGH",           "UGLY2",    "MENGER",  "UGLY3", "CREDITS",   "GREETINGS"};
+
+constexpr int kSceneLayerLow = 10;
+constexpr int kSceneLayerHigh = 30;
+// An XM row is `speed` ticks of 2.5 / tempo s, so at speed 6 a beat of the module's tempo is
+// 24 / 6 = 4 rows.
+constexpr int kTicksPerBeat = 24;
+
+struct SModuleDeleter {
+    void operator()(openmpt_module* module) const { openmpt_module_destroy(module); }
+};
+using ModulePtr = std::unique_ptr<openmpt_module, SModuleDeleter>;
+
+ModulePtr LoadModule(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+    if (bytes.empty()) {
+        return nullptr;
+    }
+    return ModulePtr(openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+// The times (s) of every row that starts a beat, stepping through the order list.
+std::vector<double> BeatTimes(openmpt_module* module, int rowsPerBeat) {
+    std::vector<double> beats;
+    int row = 0;
+    for (int order = 0; order < openmpt_module_get_num_orders(module); ++order) {
+        const int pattern = openmpt_module_get_order_pattern(module, order);
+        for (int r = 0; r < openmpt_module_get_pattern_num_rows(module, pattern); ++r, ++row) {
+            if (row % rowsPerBeat == 0) {
+                openmpt_module_set_position_order_row(module, order, r);
+                beats.push_back(openmpt_module_get_position_seconds(module));
+            }
+        }
+    }
+    return beats;
+}
+
+class CSceneBeats : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string data = BRIMSEL_TEST_DATA_DIR;
+        std::vector<SDiagnostic> diagnostics;
+        ASSERT_TRUE(LoadTimeline(data + "/brimsel.zaplex", "brimsel.zaplex", kRegistered,
+                                 HostEffectParams(), m_timeline, diagnostics));
+        ASSERT_FALSE(m_timeline.music.empty()) << "the script names no music";
+        m_module = LoadModule(data + "/" + m_timeline.music);
+        ASSERT_NE(m_module, nullptr) << m_timeline.music << " does not load";
+    }
+
+    STimeline m_timeline;
+    ModulePtr m_module;
+};
+
+TEST_F(CSceneBeats, TheScriptsBeatGridIsTheModules) {
+    const int speed = openmpt_module_get_current_speed(m_module.get());
+    const int tempo = openmpt_module_get_current_tempo(m_module.get());
+    ASSERT_EQ(kTicksPerBeat % speed, 0)
+        << "a beat is not a whole number of rows at speed " << speed;
+    EXPECT_EQ(m_timeline.tempo.milliBpm, tempo * 1000);
+    EXPECT_EQ(m_timeline.tempo.beatsPerBar, 4);
+    // The show lasts as long as the song, to the beat.
+    EXPECT_NEAR(m_timeline.EndTime() / 1000.0, openmpt_module_get_duration_seconds(m_module.get()),
+                60.0 / tempo);
+}
+
+TEST_F(CSceneBeats, EverySceneStartAndFlashFallsOnABeat) {
+    const int speed = openmpt_module_get_current_speed(m_module.get());
+    ASSERT_GT(speed, 0);
+    const std::vector<double> beats = BeatTimes(m_module.get(), kTicksPerBeat / speed);
+    ASSERT_GT(beats.size(), 300u);
+
+    int checked = 0;
+    for (const STimelineEvent& event : m_timeline.events) {
+        const bool sceneStart = event.type == ETimelineEventType::Start &&
+                                event.layer >= kSceneLayerLow && event.layer <= kSceneLayerHigh;
+        const bool flash = event.type == ETimelineEventType::Start && event.effect == "FADE";
+        if (!sceneStart && !flash) {
+            continue;
+        }
+        ++checked;
+        const double seconds = event.time / 1000.0;
+        const auto next = std::lower_bound(beats.begin(), beats.end(), seconds);
+        double nearest = 1e9;
+        if (next != beats.end()) {
+            nearest = std::min(nearest, std::fabs(*next - seconds));
+        }
+        if (next != beats.begin()) {
+            nearest = std::min(nearest, std::fabs(*(next - 1) - seconds));
+        }
+        EXPECT_LE(nearest, 0.001) << "line " << event.line << ": " << event.effect << " at "
+                                  << FormatTimelineTime(event.time) << " is "
+                                  << std::lround(nearest * 1000) << " ms off the nearest beat";
+    }
+    // Twelve scenes and the flashes between them.
+    EXPECT_GE(checked, 30);
+}
+
+} // namespace
