@@ -7,7 +7,6 @@
 
 #include <GL/gl.h>
 
-
 struct CHeadlessGL::SImpl {
     std::unique_ptr<CDisplay> display;
     CFrameBuffer area;
@@ -39,10 +38,18 @@ CHeadlessGL::~CHeadlessGL() {
     m_impl->area.Destroy();
 }
 
-bool CHeadlessGL::Ok() const { return m_impl->ok; }
-const std::string& CHeadlessGL::Error() const { return m_impl->error; }
-int CHeadlessGL::Width() const { return m_impl->area.Width(); }
-int CHeadlessGL::Height() const { return m_impl->area.Height(); }
+bool CHeadlessGL::Ok() const {
+    return m_impl->ok;
+}
+const std::string& CHeadlessGL::Error() const {
+    return m_impl->error;
+}
+int CHeadlessGL::Width() const {
+    return m_impl->area.Width();
+}
+int CHeadlessGL::Height() const {
+    return m_impl->area.Height();
+}
 
 std::vector<uint8_t> CHeadlessGL::Read() const {
     std::vector<uint8_t> pixels;
@@ -58,7 +65,10 @@ SRGBA CHeadlessGL::Pixel(int x, int y) const {
     return SRGBA{p[0], p[1], p[2], p[3]};
 }
 
-void CHeadlessGL::SavePng(const std::string& path) const {
+void CHeadlessGL::SavePng(const std::string& name) const {
     std::string error;
-    WritePngBottomUp(path, Width(), Height(), Read(), error);
+    if (MakeDirectories(BRIMSEL_TEST_PICTURE_DIR, error)) {
+        WritePngBottomUp(std::string(BRIMSEL_TEST_PICTURE_DIR) + "/" + name, Width(), Height(),
+                         Read(), error);
+    }
 }

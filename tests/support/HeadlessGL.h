@@ -25,7 +25,9 @@ public:
     std::vector<uint8_t> Read() const;
     // One pixel of the drawing area, (0, 0) at the bottom left.
     SRGBA Pixel(int x, int y) const;
-    void SavePng(const std::string& path) const;
+    // Writes the drawing area as `name` into the build folder's test-pictures/, for a person
+    // to look at; a picture that cannot be written fails nothing.
+    void SavePng(const std::string& name) const;
 
 private:
     struct SImpl;

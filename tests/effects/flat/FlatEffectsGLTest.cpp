@@ -1,5 +1,6 @@
 // What a viewer sees of each flat-screen effect, drawn by real headless GL with the project's
-// pictures. Each test leaves its frame in /tmp/flat_<name>.png for a look by eye.
+// pictures. Each test leaves its frame in test-pictures/flat_<name>.png under the build folder for
+// a look by eye.
 #include "flat/CrawlEffect.h"
 #include "flat/CreditsEffect.h"
 #include "flat/DemoLogoEffect.h"
@@ -93,7 +94,7 @@ TEST(FlatEffectsGLTest, CrawlFadesThePictureInOverTheFrame) {
     ClearTo(kRed);
     effect.RenderFrame(3000);
     const CFrame full(gl);
-    gl.SavePng("/tmp/flat_crawl.png");
+    gl.SavePng("flat_crawl.png");
     EXPECT_TRUE(full == fullOverGreen);
     EXPECT_EQ(full.Count(0, 0, kWidth, kHeight, kRed), 0);
 
@@ -133,7 +134,7 @@ TEST(FlatEffectsGLTest, DemoLogoGrowsFromALineAboutTheCentre) {
     ClearTo(kRed);
     effect.RenderFrame(1000);
     const CFrame half(gl);
-    gl.SavePng("/tmp/flat_demologo.png");
+    gl.SavePng("flat_demologo.png");
     EXPECT_EQ(half.Count(0, 0, 158, kHeight, kRed), 158 * kHeight);
     EXPECT_EQ(half.Count(482, 0, kWidth, kHeight, kRed), 158 * kHeight);
     EXPECT_EQ(half.Count(162, 0, 478, kHeight, kRed), 0);
@@ -153,7 +154,7 @@ TEST(FlatEffectsGLTest, Life2DShowsLiveCellsOnTheBlueGreyGrid) {
     ClearTo(kBlack);
     effect.RenderFrame(0);
     const CFrame frame(gl);
-    gl.SavePng("/tmp/flat_life2d.png");
+    gl.SavePng("flat_life2d.png");
 
     const SRGBA background = {128, 144, 160, 255};
     // A dead cell, the gap between live cells (7, 14) and (8, 14), and the gap between
@@ -182,7 +183,7 @@ TEST(FlatEffectsGLTest, PlasmaSpritesPulseUnderTheOverlay) {
     ClearTo(kBlack);
     effect.RenderFrame(0);
     const CFrame dark(gl);
-    gl.SavePng("/tmp/flat_plasma.png");
+    gl.SavePng("flat_plasma.png");
     const SRGBA overlayOnly = dark.At(10, 10);
     EXPECT_LE(overlayOnly.r, 128) << Show(overlayOnly);
     EXPECT_LE(overlayOnly.g, 128) << Show(overlayOnly);
@@ -221,7 +222,7 @@ TEST(FlatEffectsGLTest, ScaredModesStartAndEndOnThePlainPicture) {
     };
 
     const CFrame plain = draw(0, 3000);
-    gl.SavePng("/tmp/flat_scared.png");
+    gl.SavePng("flat_scared.png");
     // A yellow cheek of the face in the middle of the frame.
     const SRGBA face = plain.At(230, 130);
     EXPECT_GT(face.r, 150) << Show(face);
@@ -248,7 +249,7 @@ TEST(FlatEffectsGLTest, CreditsShowTheFirstBandOnTheLowerRightPanel) {
     ClearTo(kRed);
     effect.RenderFrame(0);
     const CFrame frame(gl);
-    gl.SavePng("/tmp/flat_credits.png");
+    gl.SavePng("flat_credits.png");
 
     // The panel spans x 9 to 17 and y -3.2 to -1.2 of a 32 x 18 view centred on the origin:
     // pixels x 500 to 640 (cut by the right edge) and y 116 to 156.
@@ -277,7 +278,7 @@ TEST(FlatEffectsGLTest, GreetingsEnterFromAboveAndAddLight) {
     ClearTo(grey);
     effect.RenderFrame(2300);
     const CFrame frame(gl);
-    gl.SavePng("/tmp/flat_greetings.png");
+    gl.SavePng("flat_greetings.png");
     EXPECT_EQ(frame.Count(0, 0, kWidth, 260, grey), kWidth * 260);
     EXPECT_EQ(frame.Count(128, 260, kWidth, kHeight, grey), (kWidth - 128) * 100);
     EXPECT_GT(frame.Count(0, 260, 128, kHeight, grey, false), 500);

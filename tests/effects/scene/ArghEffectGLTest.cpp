@@ -35,7 +35,7 @@ TEST(ArghEffectGL, BackgroundFillsTheFrameAndTheSceneMoves) {
         frames.push_back(gl.Read());
         EXPECT_EQ(ClearPixels(frames.back()), 0) << "at " << time << " ms";
     }
-    gl.SavePng("/tmp/scene2_argh.png");
+    gl.SavePng("scene2_argh.png");
     EXPECT_NE(frames[0], frames[1]);
 
     // The matrix mode is left at the modelview and the attributes as they were.

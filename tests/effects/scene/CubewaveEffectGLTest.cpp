@@ -29,7 +29,7 @@ TEST(CubewaveEffectGL, FadesInToFaintBlueColumns) {
     // layer adding at most 0.11 of its colour.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     effect.RenderFrame(7000);
-    gl.SavePng("/tmp/scene2_cubewave.png");
+    gl.SavePng("scene2_cubewave.png");
     const SRGBA centre = gl.Pixel(160, 90);
     EXPECT_GT(centre.b, 20);
     EXPECT_GT(centre.b, centre.g);

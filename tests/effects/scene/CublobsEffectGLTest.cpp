@@ -32,7 +32,7 @@ TEST(CublobsEffectGL, BlockRestsRightAndFliesLeft) {
     // At rest at (10, 0, -30), where the view spans x -12 ... 12: the block fills the right
     // of the frame and barely reaches into its left third.
     effect.RenderFrame(0);
-    gl.SavePng("/tmp/scene2_cublobs.png");
+    gl.SavePng("scene2_cublobs.png");
     std::vector<uint8_t> frame = gl.Read();
     EXPECT_GT(LitPixels(frame, 320, 213, 320), 2000);
     EXPECT_LT(LitPixels(frame, 320, 0, 107) * 10, LitPixels(frame, 320, 213, 320));
@@ -43,7 +43,7 @@ TEST(CublobsEffectGL, BlockRestsRightAndFliesLeft) {
     effect.RenderFrame(1000);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     effect.RenderFrame(2000);
-    gl.SavePng("/tmp/scene2_cublobs_flown.png");
+    gl.SavePng("scene2_cublobs_flown.png");
     frame = gl.Read();
     EXPECT_GT(LitPixels(frame, 320, 0, 107), 2000);
     EXPECT_LT(LitPixels(frame, 320, 213, 320) * 10, LitPixels(frame, 320, 0, 107));

@@ -28,7 +28,7 @@ TEST(EndEffectGL, ClosingSceneFillsTheFrameAndTheCogwheelsShrink) {
         effect.RenderFrame(time);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         frames.push_back(gl.Read());
-        gl.SavePng(time == 20000 ? "/tmp/scene2_end_start.png" : "/tmp/scene2_end.png");
+        gl.SavePng(time == 20000 ? "scene2_end_start.png" : "scene2_end.png");
     }
     // The background quads cover the whole frame.
     for (const std::vector<uint8_t>& frame : frames) {

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(FlimmorBrimselEffectGLTest, LitLandscapeWithParticleLanesAndCubes) {
     m_effect.RenderFrame(0);
-    m_gl.SavePng("/tmp/scene1_flimmorbrimsel.png");
+    m_gl.SavePng("scene1_flimmorbrimsel.png");
     // The landscape reaches past every edge of the view.
     const SPoint corners[] = {{2, 2}, {317, 2}, {2, 177}, {317, 177}};
     for (const SPoint& p : corners) {
@@ -76,7 +76,7 @@ TEST_F(FlimmorBrimselEffectGLTest, LitLandscapeWithParticleLanesAndCubes) {
     Frame(5.0f);
     const SRGBA without = m_gl.Pixel(sprite.x, sprite.y);
     Frame(15.0f);
-    m_gl.SavePng("/tmp/scene1_flimmorbrimsel_lanes.png");
+    m_gl.SavePng("scene1_flimmorbrimsel_lanes.png");
     const SRGBA with = m_gl.Pixel(sprite.x, sprite.y);
     EXPECT_LT(Sum(without), 600);
     EXPECT_GE(with.r, 250);

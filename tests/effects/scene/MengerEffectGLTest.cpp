@@ -52,10 +52,10 @@ protected:
 
 TEST_F(MengerEffectGLTest, SpongeWithGlowingParticles) {
     m_effect.RenderFrame(0);
-    m_gl.SavePng("/tmp/scene1_menger.png");
+    m_gl.SavePng("scene1_menger.png");
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_effect.RenderFrame(20000);
-    m_gl.SavePng("/tmp/scene1_menger_20s.png");
+    m_gl.SavePng("scene1_menger_20s.png");
 
     // The particles behind the sponge (path point 10, (0, 0, -55)): the eye at (0, 100, 150)
     // sees the sponge's front filling the lower view and the sky above its top corners.
@@ -73,7 +73,7 @@ TEST_F(MengerEffectGLTest, SpongeWithGlowingParticles) {
     const SPoint over = Project(0, 55, 55);
     const SRGBA before = m_gl.Pixel(over.x, over.y);
     Frame(8.0f);
-    m_gl.SavePng("/tmp/scene1_menger_sprites.png");
+    m_gl.SavePng("scene1_menger_sprites.png");
     const SRGBA glow = m_gl.Pixel(over.x, over.y);
     EXPECT_LT(Sum(before), 600);
     EXPECT_GE(glow.r, 250);

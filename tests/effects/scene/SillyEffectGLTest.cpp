@@ -30,14 +30,14 @@ TEST(SillyEffectGLTest, TwistingTranslucentColumnSlidesInAtTheRight) {
     // First frame: the column stands at x = 9, 20 units away, where the view's right edge
     // is at x = 8: only its left rim shows.
     effect.RenderFrame(1000);
-    gl.SavePng("/tmp/scene1_silly_start.png");
+    gl.SavePng("scene1_silly_start.png");
     EXPECT_EQ(LitPixelsInRow(gl, 90, 0, 310), 0);
 
     // From 250 ms on it stands at x = 6.5: it spans about x = 5.45 to 7.55, pixels 269 to
     // 311, over the whole height.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     effect.RenderFrame(1400);
-    gl.SavePng("/tmp/scene1_silly.png");
+    gl.SavePng("scene1_silly.png");
     for (int y : {10, 90, 170}) {
         SCOPED_TRACE(y);
         EXPECT_GT(LitPixelsInRow(gl, y, 275, 305), 20);

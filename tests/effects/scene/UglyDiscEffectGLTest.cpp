@@ -32,8 +32,8 @@ TEST(UglyDiscEffectGL, EachDiscCoversTheFrameWithItsOwnPicture) {
     ASSERT_TRUE(gl.Ok()) << gl.Error();
     CUgly2Effect ugly2;
     CUgly3Effect ugly3;
-    const std::vector<uint8_t> first = Picture(gl, ugly2, 1000, "/tmp/scene2_ugly2.png");
-    const std::vector<uint8_t> second = Picture(gl, ugly3, 2500, "/tmp/scene2_ugly3.png");
+    const std::vector<uint8_t> first = Picture(gl, ugly2, 1000, "scene2_ugly2.png");
+    const std::vector<uint8_t> second = Picture(gl, ugly3, 2500, "scene2_ugly3.png");
     for (const std::vector<uint8_t>* frame : {&first, &second}) {
         int clear = 0;
         for (size_t i = 0; i + 3 < frame->size(); i += 4) {

@@ -60,7 +60,7 @@ protected:
 TEST_F(WinCubeEffectGLTest, OutsideViewShowsTheBlobThroughTheWindowPanes) {
     // At 0 ms the eye is at (100, 0, 0), facing the +x panel squarely.
     Frame("PHASE0", 0);
-    m_gl.SavePng("/tmp/scene1_wincube_phase0.png");
+    m_gl.SavePng("scene1_wincube_phase0.png");
     for (const SPoint& c : kCorners) {
         EXPECT_LT(Sum(m_gl.Pixel(c.x, c.y)), 8) << "background at " << c.x << ", " << c.y;
     }
@@ -76,20 +76,20 @@ TEST_F(WinCubeEffectGLTest, OutsideViewShowsTheBlobThroughTheWindowPanes) {
     }
     EXPECT_GE(coloured, 4);
     Frame("PHASE0", 3000);
-    m_gl.SavePng("/tmp/scene1_wincube_phase0_3s.png");
+    m_gl.SavePng("scene1_wincube_phase0_3s.png");
 }
 
 TEST_F(WinCubeEffectGLTest, InsideViewSurroundsTheTranslucentBlobWithPanels) {
     // At 0 ms the eye is at (0, 0, -12), inside the cube: the panels' inner sides fill the
     // view and the blob, drawn without depth test, tints the middle.
     Frame("PHASE1", 0);
-    m_gl.SavePng("/tmp/scene1_wincube_phase1.png");
+    m_gl.SavePng("scene1_wincube_phase1.png");
     for (const SPoint& c : kCorners) {
         EXPECT_GT(Sum(m_gl.Pixel(c.x, c.y)), 30) << "panel at " << c.x << ", " << c.y;
     }
     EXPECT_GT(Saturation(m_gl.Pixel(160, 90)), 40);
     Frame("PHASE1", 3000);
-    m_gl.SavePng("/tmp/scene1_wincube_phase1_3s.png");
+    m_gl.SavePng("scene1_wincube_phase1_3s.png");
 }
 
 } // namespace
