@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
     const std::string stubPath =
         "PATH=" + stubDir + ":" + (path != nullptr ? path : "/usr/bin:/bin");
 
-    const std::vector<std::string> span = {"--fps",   fps,   "--size", size,
-                                           "--start", start, "--to",   to};
+    // The stretch begins at once: the frames before it, drawn unseen otherwise, would weigh on
+    // every mode alike and blur the ratio.
+    const std::vector<std::string> span = {"--fps", fps,    "--size", size,           "--start",
+                                           start,   "--to", to,       "--quick-start"};
     SMode modes[3] = {{"headless", {}, {}}, {"video", {}, {}}, {"video, frames drained", {}, {}}};
     std::vector<double> ratios;
     int frames = 0;

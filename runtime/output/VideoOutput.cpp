@@ -1,5 +1,6 @@
 #include "VideoOutput.h"
 
+#include "Clock.h"
 #include "Console.h"
 #include "Music.h"
 #include "System.h"
@@ -35,11 +36,7 @@ std::unique_ptr<CVideoOutput> CVideoOutput::Open(const std::string& file, int wi
 }
 
 int CVideoOutput::FrameCount(int fps, int startTime, int stopTime) {
-    int frames = 0;
-    while (startTime + std::lround(frames * 1000.0 / fps) < stopTime) {
-        ++frames;
-    }
-    return frames;
+    return static_cast<int>(GridFrameAtOrAfter(stopTime, fps) - GridFrameAtOrAfter(startTime, fps));
 }
 
 bool CVideoOutput::Take(CFrame& frame, std::string& error) {

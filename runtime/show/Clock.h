@@ -19,32 +19,46 @@ public:
     virtual bool Paused() const = 0;
 };
 
-// Fixed frame rate for headless runs and video: frame n of a run started at time s is at
-// s + round(n × 1000 / fps), so every run gives the same frames.
+// The show's frame grid at `fps` frames per second: frame n lies at round(n × 1000 / fps)
+// milliseconds, counted from the show's start whatever time a run starts at, so that a frame
+// is the same in every run and runs of adjacent stretches put together make the whole run.
+// `fps` is 1 to 1000, so that every frame has its own millisecond.
+inline int GridFrameTime(long long frame, int fps) {
+    return static_cast<int>(std::llround(static_cast<double>(frame) * 1000.0 / fps));
+}
+
+// The first frame of the grid at or after `time` (ms, 0 or more).
+inline long long GridFrameAtOrAfter(int time, int fps) {
+    long long frame = static_cast<long long>(time) * fps / 1000;
+    while (GridFrameTime(frame, fps) < time) {
+        ++frame;
+    }
+    while (frame > 0 && GridFrameTime(frame - 1, fps) >= time) {
+        --frame;
+    }
+    return frame;
+}
+
+// Fixed frame rate for headless runs and video: the frames of the grid above, one per
+// FrameDone, so every run gives the same frames.
 class CFixedRateClock : public CClock {
 public:
     explicit CFixedRateClock(int fps) : m_fps(fps) {}
-    int Now() override {
-        return m_start +
-               static_cast<int>(std::lround(static_cast<double>(m_frame) * 1000.0 / m_fps));
-    }
+    int Now() override { return GridFrameTime(m_frame, m_fps); }
     void FrameDone() override {
         if (!m_paused) {
             ++m_frame;
         }
     }
-    void Seek(int time) override {
-        m_start = time;
-        m_frame = 0;
-    }
+    // Goes to the first frame of the grid at or after `time`.
+    void Seek(int time) override { m_frame = GridFrameAtOrAfter(time < 0 ? 0 : time, m_fps); }
     void SetPaused(bool paused) override { m_paused = paused; }
     bool Paused() const override { return m_paused; }
     long long Frame() const { return m_frame; }
 
 private:
     int m_fps;
-    int m_start = 0;
-    long long m_frame = 0;
+    long long m_frame = 0; // on the grid, from the show's start
     bool m_paused = false;
 };
 

@@ -112,6 +112,8 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             o.glCheck = true;
         } else if (arg == "--verify") {
             o.verify = true;
+        } else if (arg == "--quick-start") {
+            o.quickStart = true;
         } else if (arg == "--loop") {
             o.runs = 0;
         } else if (arg.compare(0, 7, "--loop=") == 0) {
@@ -209,6 +211,10 @@ const char* OptionsUsage() {
            "  --start TIME         play from this show time, in milliseconds (65000) or as\n"
            "                       m:ss.mmm (1:05.000); alias --from\n"
            "  --to TIME            stop at this show time\n"
+           "  --quick-start        headless or --video from --start: begin there at once, as a\n"
+           "                       jump does, instead of drawing the frames before it unseen;\n"
+           "                       faster, but effects that build up from their own first\n"
+           "                       frame may then differ from a run from 0:00\n"
            "  --loop               play the show again when it ends; --loop=N plays it N times\n"
            "  --no-vsync           do not wait for the display's refresh\n"
            "  --edit               watch the script, the pictures and the music while the show\n"

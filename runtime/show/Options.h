@@ -16,6 +16,7 @@ struct SOptions {
     std::vector<int> shots;   // show times (ms) to write as PNG
     std::string outDir = "."; // where shots go
     int start = -1;           // show time (ms) to play from; -1 = the script's start
+    bool quickStart = false;  // headless: begin at `start` at once, without the frames before
     int to = -1;              // show time (ms) to stop at; -1 = the script's end
     int runs = -1;            // times to play the show; 0 = until quit; -1 = as configured
     bool noVsync = false;

@@ -64,6 +64,7 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     s.fps = options.fps > 0 ? options.fps : (s.verify ? 10 : 60);
     s.startTime = options.start >= 0 ? options.start : variables.startTime;
     s.stopTime = options.to;
+    s.catchUp = s.headless && !options.quickStart && s.startTime > 0 && !s.check;
     s.shots = options.shots;
     std::sort(s.shots.begin(), s.shots.end());
     s.shotsDir = options.outDir;

@@ -38,6 +38,9 @@ struct SSettings {
     // of the script.
     int startTime = 0;
     int stopTime = -1;
+    // A fixed-rate run from a start after 0:00 first plays and draws every frame of the grid
+    // before it, unseen, so that its frames are those of a run from 0:00 (see CShow::CatchUp).
+    bool catchUp = false;
     // Times to play the show; 0 = until the viewer quits.
     int runs = 1;
     bool escapeQuits = true;

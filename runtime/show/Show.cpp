@@ -88,6 +88,7 @@ private:
     // The show: runs of the frame loop, then the outputs' end.
     int Play();
     EStop PlayRun();
+    EStop CatchUp();
     EStop PollInput();
     void Reload();
     void ApplyScript(const STimeline& timeline, int time);
@@ -431,7 +432,14 @@ int CShow::Play() {
 
 // One run, frame by frame, from the start time until the show ends or something stops it.
 EStop CShow::PlayRun() {
-    m_playhead->Seek(m_settings.startTime);
+    if (m_settings.catchUp) {
+        const EStop caught = CatchUp();
+        if (caught != EStop::None) {
+            return caught;
+        }
+    } else {
+        m_playhead->Seek(m_settings.startTime);
+    }
     m_paceOrigin = SteadyClock::now() - std::chrono::milliseconds(m_settings.startTime);
     if (!m_settings.headless) {
         Say("playing from " + TimeText(m_settings.startTime));
@@ -529,6 +537,32 @@ void CShow::ApplyScript(const STimeline& timeline, int time) {
     Say("reloaded " + m_settings.scriptFile + " at " + at + ": " +
         std::to_string(m_timeline.events.size()) + " events, ends at " + TimeText(m_stopTime));
     m_report.Reloaded(++m_reloads, at);
+}
+
+// Brings a fixed-rate run to its start the long way: from 0:00, every frame of the grid before
+// the start is played and drawn as a run from 0:00 draws it, unseen, handed to no output and
+// not counted. Effects that time their animation from their own first frame, and pictures that
+// build up in the drawing area over many frames, then stand exactly where a whole run has them:
+// a stretch rendered alone has the frames of the whole, and stretches rendered apart join.
+EStop CShow::CatchUp() {
+    m_playhead->Seek(0);
+    for (int time = m_clock->Now(); time < m_settings.startTime; time = m_clock->Now()) {
+        if (Interrupted()) {
+            m_interruptedAt = time;
+            return EStop::Interrupted;
+        }
+        if (!PlayTimeline(time)) {
+            return EStop::End;
+        }
+        m_area.BeginFrame();
+        m_player->Render(time);
+        if (m_settings.glCheck) {
+            CheckGL(time);
+        }
+        m_pacer.FrameDone();
+        m_clock->FrameDone();
+    }
+    return EStop::None;
 }
 
 // The window's events (keys, closing it) and the held-back interrupts.

@@ -1,5 +1,6 @@
 // Show clocks: the fixed rate of headless runs and video (frame n at round(n × 1000 / fps)
-// after the start) and the wall clock of a window, with pausing and jumping.
+// from the show's start, whatever time a run starts at) and the wall clock of a window, with
+// pausing and jumping.
 #include "Clock.h"
 
 #include <gtest/gtest.h>
@@ -8,45 +9,72 @@
 #include <thread>
 #include <vector>
 
-TEST(FixedRateClock, FrameTimesAreRoundedFromTheStart) {
+TEST(FixedRateClock, FramesLieOnTheShowsGridWhereverARunStarts) {
     const struct {
         int fps;
         int start;
-        std::vector<int> times; // frames 0, 1, 2, ...
+        std::vector<int> times; // the run's frames 0, 1, 2, ...
     } cases[] = {
         {10, 0, {0, 100, 200, 300}},
         {30, 0, {0, 33, 67, 100, 133, 167, 200}},
         {60, 1000, {1000, 1017, 1033, 1050, 1067}},
-        {7, 5, {5, 148, 291, 434, 576, 719, 862, 1005}},
+        // A start between two frames of the grid begins at the next one, not at the start.
+        {7, 5, {143, 286, 429, 571, 714, 857, 1000}},
+        {30, 250, {267, 300, 333, 367}},
+        {24, 1001, {1042, 1083, 1125}},
+        // One frame a second: frame times are whole seconds.
+        {1, 1, {1000, 2000}},
     };
     for (const auto& c : cases) {
         CFixedRateClock clock(c.fps);
         clock.Seek(c.start);
         for (size_t n = 0; n < c.times.size(); ++n) {
-            EXPECT_EQ(clock.Now(), c.times[n]) << c.fps << " fps, frame " << n;
+            EXPECT_EQ(clock.Now(), c.times[n])
+                << c.fps << " fps from " << c.start << ", frame " << n;
             clock.FrameDone();
         }
     }
 }
 
-TEST(FixedRateClock, SeekCountsFramesAfreshAndPauseHolds) {
+// Stretches [a, b) and [b, c) rendered apart must give exactly the frames of [a, c): the first
+// frame at or after a time is the one after the last frame before it, at every rate.
+TEST(FixedRateClock, FirstFrameAtOrAfterATimeSplitsTheGridWithoutGapOrOverlap) {
+    for (int fps : {1, 7, 24, 25, 30, 60, 144, 999, 1000}) {
+        long long previous = 0;
+        for (int time = 0; time <= 3000; ++time) {
+            const long long frame = GridFrameAtOrAfter(time, fps);
+            ASSERT_GE(GridFrameTime(frame, fps), time) << fps << " fps at " << time;
+            if (frame > 0) {
+                ASSERT_LT(GridFrameTime(frame - 1, fps), time) << fps << " fps at " << time;
+            }
+            ASSERT_TRUE(frame == previous || frame == previous + 1) << fps << " fps at " << time;
+            previous = frame;
+        }
+    }
+}
+
+TEST(FixedRateClock, SeekGoesToTheGridAndPauseHolds) {
     CFixedRateClock clock(30);
     for (int n = 0; n < 45; ++n) {
         clock.FrameDone();
     }
     EXPECT_EQ(clock.Now(), 1500);
+    EXPECT_EQ(clock.Frame(), 45);
     clock.Seek(250);
-    EXPECT_EQ(clock.Now(), 250);
+    EXPECT_EQ(clock.Now(), 267);
+    EXPECT_EQ(clock.Frame(), 8);
     clock.FrameDone();
-    EXPECT_EQ(clock.Now(), 283);
+    EXPECT_EQ(clock.Now(), 300);
     clock.SetPaused(true);
     clock.FrameDone();
     clock.FrameDone();
     EXPECT_TRUE(clock.Paused());
-    EXPECT_EQ(clock.Now(), 283);
+    EXPECT_EQ(clock.Now(), 300);
     clock.SetPaused(false);
     clock.FrameDone();
-    EXPECT_EQ(clock.Now(), 317);
+    EXPECT_EQ(clock.Now(), 333);
+    clock.Seek(0);
+    EXPECT_EQ(clock.Now(), 0);
 }
 
 TEST(RealTimeClock, PauseStopsTimeAndJumpsMoveIt) {

@@ -89,6 +89,7 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
         {"fps", std::to_string(s.fps)},
         {"start", std::to_string(s.startTime)},
         {"stop", std::to_string(s.stopTime)},
+        {"catchUp", flag(s.catchUp)},
         {"runs", std::to_string(s.runs)},
         {"escapeQuits", flag(s.escapeQuits)},
         {"check", flag(s.check)},
@@ -349,7 +350,29 @@ const std::vector<SCase>& Cases() {
              in.variables.startTime = 5000;
              in.args = Args{"--start", "0:07.000", "--to", "9000"};
          },
-         {{"start", "7000"}, {"stop", "9000"}}},
+         {{"start", "7000"}, {"stop", "9000"}, {"catchUp", "0"}}},
+        // Offscreen runs from a later start draw the frames before it unseen; a window jumps.
+        {"headless from a later start catches up",
+         [](SInputs& in) {
+             in.args = Args{"--headless", "--start", "5000"};
+         },
+         {{"start", "5000"}, {"catchUp", "1"}}},
+        {"export from the start variable catches up",
+         [](SInputs& in) {
+             in.variables.startTime = 5000;
+             in.args = Args{"--video", "v.mp4"};
+         },
+         {{"start", "5000"}, {"catchUp", "1"}}},
+        {"--quick-start jumps",
+         [](SInputs& in) {
+             in.args = Args{"--hash-frames", "h.txt", "--from", "5000", "--quick-start"};
+         },
+         {{"headless", "1"}, {"catchUp", "0"}}},
+        {"headless from 0:00 has nothing to catch up",
+         [](SInputs& in) {
+             in.args = Args{"--headless", "--start", "0"};
+         },
+         {{"catchUp", "0"}}},
         {"variables: GL check, statistics, frame summary, script",
          [](SInputs& in) {
              in.variables.glCheck = true;
