@@ -221,8 +221,10 @@ TEST_P(RenderFarmJoinTest, SegmentsJoinIntoTheFramesOfASingleExport) {
     const SRun decoded = Shell("ffmpeg -v error -nostdin -i " + Quote(out) + " -f null - 2>&1");
     EXPECT_EQ(decoded.exitCode, 0);
     EXPECT_EQ(decoded.output, "");
-    // With the show's music in the project the video carries it, as long as the picture.
-    if (Exists(std::string(BRIMSEL_TEST_DATA_DIR) + "/music/brimsel.xm")) {
+    // With a soundtrack named in the project's script the video carries it, as long as the
+    // picture.
+    const std::string script = ReadFile(std::string(BRIMSEL_TEST_DATA_DIR) + "/brimsel.zaplex");
+    if (script.compare(0, 6, "music ") == 0 || script.find("\nmusic ") != std::string::npos) {
         const std::string audio =
             Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,duration "
                   "-of csv=p=0 " +
