@@ -15,10 +15,11 @@ namespace {
 
 using Bars = std::vector<const char*>;
 
-// Channels, and where each sits in the stereo field (0 left, 128 centre, 255 right). A channel
-// plays at most a quarter of full scale on each side when centred, half when panned hard; the
-// kick, snare, bass and lead are each played on a pair of channels panned hard left and right,
-// which puts them in the centre twice as loud as one channel could.
+// Channels, and where each sits in the stereo field (0 left, 128 centre, 255 right). Played
+// through libopenmpt, a centred channel gives a full-scale sample at about -14.5 dBFS on each
+// side and a hard-panned one about 6 dB more on its side; the kick, snare, bass and lead are
+// each played on a pair of channels panned hard left and right, which puts them in the centre
+// 6 dB louder than one channel could.
 constexpr int kChKick = 0;
 constexpr int kChSnare = 1;
 constexpr int kChHat = 2;
