@@ -4,6 +4,7 @@
 #include "Music.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -27,7 +28,7 @@ double FramesToMs(double frames) {
 
 CAudioClock::CAudioClock(CAudioOut& out) : m_out(out) {}
 
-int CAudioClock::Now() {
+int64_t CAudioClock::Now() {
     if (m_paused) {
         return m_pausedAt;
     }
@@ -57,7 +58,7 @@ int CAudioClock::Now() {
                 predicted + error * (1.0 - std::exp(-std::max(0.0, elapsedMs) / kSettleMs));
         }
     }
-    m_last = std::max(m_last, static_cast<int>(std::floor(m_estimateMs)));
+    m_last = std::max(m_last, static_cast<int64_t>(std::floor(m_estimateMs)));
     return m_last;
 }
 
@@ -80,7 +81,7 @@ void CAudioClock::SetPaused(bool paused) {
         m_out.SetPaused(true);
     } else {
         m_paused = false;
-        Seek(m_pausedAt);
+        Seek(static_cast<int>(std::min<int64_t>(m_pausedAt, INT_MAX)));
         m_out.SetPaused(false);
     }
 }

@@ -17,7 +17,7 @@ public:
     // clock, and it is pulled towards each request's position gently (over about a quarter of
     // a second) instead of jumping, so that uneven requests do not shake the picture. It never
     // goes back, except through Seek. The first call starts the sound.
-    int Now() override;
+    int64_t Now() override;
     // Sends the sound to the sample of `time` and shows `time` until that sample is heard.
     void Seek(int time) override;
     // Pausing stops the sound; resuming plays it on from the paused time.
@@ -29,7 +29,7 @@ private:
     double m_estimateMs = 0.0; // smoothed show time at m_estimateNs
     int64_t m_estimateNs = 0;
     bool m_following = false; // false after a Seek until the sound from there is heard
-    int m_last = 0;           // the last time returned
+    int64_t m_last = 0;       // the last time returned
     bool m_paused = false;
-    int m_pausedAt = 0;
+    int64_t m_pausedAt = 0;
 };

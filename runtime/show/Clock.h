@@ -3,14 +3,18 @@
 // stand in as another CClock without the loop changing.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 class CClock {
 public:
     virtual ~CClock() = default;
-    // Show time of the frame about to be drawn, milliseconds.
-    virtual int Now() = 0;
+    // Show time of the frame about to be drawn, milliseconds. 64 bits: a show that runs near
+    // the largest time a script may hold passes 32 bits before it sees its end.
+    virtual int64_t Now() = 0;
     // Called after each drawn frame.
     virtual void FrameDone() {}
     // Jumps to a show time; the next Now() returns it (or just after it, for real time).
@@ -23,8 +27,8 @@ public:
 // milliseconds, counted from the show's start whatever time a run starts at, so that a frame
 // is the same in every run and runs of adjacent stretches put together make the whole run.
 // `fps` is 1 to 1000, so that every frame has its own millisecond.
-inline int GridFrameTime(long long frame, int fps) {
-    return static_cast<int>(std::llround(static_cast<double>(frame) * 1000.0 / fps));
+inline int64_t GridFrameTime(long long frame, int fps) {
+    return std::llround(static_cast<double>(frame) * 1000.0 / fps);
 }
 
 // The first frame of the grid at or after `time` (ms, 0 or more).
@@ -44,7 +48,7 @@ inline long long GridFrameAtOrAfter(int time, int fps) {
 class CFixedRateClock : public CClock {
 public:
     explicit CFixedRateClock(int fps) : m_fps(fps) {}
-    int Now() override { return GridFrameTime(m_frame, m_fps); }
+    int64_t Now() override { return GridFrameTime(m_frame, m_fps); }
     void FrameDone() override {
         if (!m_paused) {
             ++m_frame;
@@ -66,13 +70,13 @@ private:
 class CRealTimeClock : public CClock {
 public:
     CRealTimeClock() { Seek(0); }
-    int Now() override {
+    int64_t Now() override {
         if (m_paused) {
             return m_pausedAt;
         }
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - m_origin);
-        return static_cast<int>(elapsed.count());
+        return static_cast<int64_t>(elapsed.count());
     }
     void Seek(int time) override {
         m_origin = std::chrono::steady_clock::now() - std::chrono::milliseconds(time);
@@ -87,13 +91,13 @@ public:
             m_paused = true;
         } else {
             m_paused = false;
-            Seek(m_pausedAt);
+            Seek(static_cast<int>(std::min<int64_t>(m_pausedAt, INT_MAX)));
         }
     }
     bool Paused() const override { return m_paused; }
 
 private:
     std::chrono::steady_clock::time_point m_origin;
-    int m_pausedAt = 0;
+    int64_t m_pausedAt = 0;
     bool m_paused = false;
 };

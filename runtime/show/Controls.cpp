@@ -9,12 +9,16 @@
 #include "Soundtrack.h"
 #include "System.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
 
-std::string TimeText(int ms) {
-    return FormatTimelineTime(ms < 0 ? 0 : ms);
+std::string TimeText(int64_t ms) {
+    return FormatTimelineTime(
+        static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(ms, INT_MAX))));
 }
 
 void Error(const std::string& line) {
@@ -76,7 +80,7 @@ std::vector<std::string> CPlayControls::OverlayText() const {
 
 void CPlayControls::Apply(const SCommand& command) {
     CClock& clock = m_playhead.Clock();
-    const int now = clock.Now();
+    const int64_t now = clock.Now();
     switch (command.what) {
     case ECommand::None:
         break;

@@ -6,6 +6,7 @@
 #include "Timeline.h"
 
 #include <algorithm>
+#include <cstdint>
 
 class CPlayhead {
 public:
@@ -16,10 +17,11 @@ public:
     // Jumps the way --start does: the effects are ended and brought to where playback would
     // have them at `time`, which stays inside the show. A paused show draws the frame at the
     // new time once.
-    void Seek(int time) {
-        time = std::max(0, std::min(time, std::max(0, m_stopTime - 1)));
-        m_player.Seek(time);
-        m_clock.Seek(time);
+    void Seek(int64_t time) {
+        const int inside = static_cast<int>(
+            std::max<int64_t>(0, std::min<int64_t>(time, std::max(0, m_stopTime - 1))));
+        m_player.Seek(inside);
+        m_clock.Seek(inside);
         m_redraw = m_clock.Paused();
     }
     CClock& Clock() { return m_clock; }

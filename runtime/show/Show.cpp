@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -450,7 +451,13 @@ EStop CShow::PlayRun() {
             return input;
         }
         Reload();
-        const int time = m_clock->Now();
+        // The clock counts in 64 bits and may pass the end by a frame; the effects are handed
+        // times inside the show only.
+        const int64_t now = m_clock->Now();
+        if (now >= m_stopTime) {
+            return EStop::End;
+        }
+        const int time = static_cast<int>(now);
         if (!PlayTimeline(time)) {
             return EStop::End;
         }
@@ -579,7 +586,7 @@ EStop CShow::PollInput() {
         return EStop::Quit;
     }
     if (Interrupted()) {
-        m_interruptedAt = m_clock->Now();
+        m_interruptedAt = static_cast<int>(std::min<int64_t>(m_clock->Now(), m_stopTime));
         return EStop::Interrupted;
     }
     return EStop::None;

@@ -13,7 +13,7 @@ TEST(FixedRateClock, FramesLieOnTheShowsGridWhereverARunStarts) {
     const struct {
         int fps;
         int start;
-        std::vector<int> times; // the run's frames 0, 1, 2, ...
+        std::vector<long long> times; // the run's frames 0, 1, 2, ...
     } cases[] = {
         {10, 0, {0, 100, 200, 300}},
         {30, 0, {0, 33, 67, 100, 133, 167, 200}},
@@ -24,6 +24,9 @@ TEST(FixedRateClock, FramesLieOnTheShowsGridWhereverARunStarts) {
         {24, 1001, {1042, 1083, 1125}},
         // One frame a second: frame times are whole seconds.
         {1, 1, {1000, 2000}},
+        // Near the largest time a script may hold, the count goes on past 32 bits instead of
+        // wrapping to a negative time that never reaches the end.
+        {60, 2147483600, {2147483600, 2147483617, 2147483633, 2147483650, 2147483667}},
     };
     for (const auto& c : cases) {
         CFixedRateClock clock(c.fps);
