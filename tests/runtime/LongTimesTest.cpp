@@ -20,14 +20,15 @@ std::string Script(const std::string& end) {
 
 SRun RunLate(const CDataFolder& data, const std::string& args) {
     return Shell("env -u DISPLAY timeout 60 " + Brimsel() +
-                 " --headless --size 160x90 --fps 60 --start 1073741823 --data " + data.Dir() +
-                 " " + args + " 2>&1");
+                 " --headless --quick-start --size 160x90 --fps 60 --start 1073741823 --data " +
+                 data.Dir() + " " + args + " 2>&1");
 }
 
 } // namespace
 
-// Every frame up to the end is hashed, none at or after it: frames at 60 fps from 1073741823
-// are 1073741823, ...840, ...856, ...873, ...890; the next, ...906, is past the end.
+// Every frame up to the end is hashed, none at or after it. Frames lie on the show's grid
+// (frame n at round(n x 1000 / 60)): the first at or after the start is 1073741833, then
+// ...850, ...867, ...883; the next, ...900, is the end.
 TEST(LongTimes, ARunFromTheLatestStartPlaysToTheScriptsEnd) {
     CDataFolder data(Script("1073741900"));
     const SRun run = RunLate(data, "--hash-frames " + data.Path("hashes.txt"));
@@ -37,8 +38,7 @@ TEST(LongTimes, ARunFromTheLatestStartPlaysToTheScriptsEnd) {
     for (std::string line; std::getline(lines, line);) {
         times.push_back(std::stoll(line));
     }
-    const std::vector<long long> expected = {1073741823, 1073741840, 1073741856, 1073741873,
-                                             1073741890};
+    const std::vector<long long> expected = {1073741833, 1073741850, 1073741867, 1073741883};
     EXPECT_EQ(times, expected) << run.output;
 }
 

@@ -137,12 +137,21 @@ TEST(Interrupts, HangUpDuringAnExportLeavesNoFile) {
         {"--data", data.Dir(), "--video", out.Path("long.mp4"), "--fps", "30", "--size", "320x180"},
         log, EStdout::File);
     ASSERT_GT(child.pid, 0);
+    // The export writes into a hidden partial file beside the video until it is whole.
+    auto partial = [&out] {
+        for (const std::string& name : List(out.Dir())) {
+            if (name.rfind(".long.mp4.", 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!Exists(out.Path(".partial-long.mp4")) && std::chrono::steady_clock::now() < limit &&
+    while (!partial() && std::chrono::steady_clock::now() < limit &&
            waitpid(child.pid, nullptr, WNOHANG) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(Exists(out.Path(".partial-long.mp4"))) << ReadFile(log);
+    ASSERT_TRUE(partial()) << ReadFile(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(child.pid, SIGHUP);
     const int status = Wait(child, 60);
