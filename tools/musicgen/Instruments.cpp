@@ -169,7 +169,8 @@ SInstrument Looped(const char* name, const std::vector<double>& wave, int volume
     return instrument;
 }
 
-// A sine sweeping from startHz down towards endHz (time constant sweepSeconds), with a decay.
+// A sine whose pitch falls from a 770 Hz click through 166 Hz to 46 Hz (time constants 2 ms and
+// 30 ms), soft-clipped, dying away over 0.35 s and cut short after it.
 SInstrument Kick() {
     const double rate = kDrumRateHz;
     const int n = SamplesFor(0.45, rate);
