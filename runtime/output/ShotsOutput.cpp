@@ -1,5 +1,6 @@
 #include "ShotsOutput.h"
 
+#include "Clock.h"
 #include "FrameBuffer.h"
 #include "ImageFile.h"
 #include "Timeline.h"
@@ -11,6 +12,19 @@ std::unique_ptr<CShotsOutput> CShotsOutput::Open(std::vector<int> times, std::st
         return nullptr;
     }
     return std::unique_ptr<CShotsOutput>(new CShotsOutput(std::move(times), std::move(dir)));
+}
+
+bool CShotsOutput::CheckTimes(const std::vector<int>& times, int stopTime, int fps,
+                              std::string& error) {
+    for (const int time : times) {
+        const int64_t frame = fps > 0 ? GridFrameTime(GridFrameAtOrAfter(time, fps), fps) : time;
+        if (frame >= stopTime) {
+            error = "shot at " + std::to_string(time) + " ms lies after the end of the show (" +
+                    FormatTimelineTime(stopTime) + ")";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CShotsOutput::Take(CFrame& frame, std::string& error) {

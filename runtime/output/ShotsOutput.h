@@ -12,6 +12,12 @@ public:
     // when it cannot.
     static std::unique_ptr<CShotsOutput> Open(std::vector<int> times, std::string dir,
                                               std::string& error);
+    // Before the show: false with `error` when a shot's frame would lie at or after
+    // `stopTime` (ms), so that it could never be written. `fps`: the frame grid of a
+    // fixed-rate run, whose first frame at or after a shot's time is the one written; 0 for
+    // the real time of a window.
+    static bool CheckTimes(const std::vector<int>& times, int stopTime, int fps,
+                           std::string& error);
     bool Take(CFrame& frame, std::string& error) override;
     // Fails when a shot lies after the end of a show that played to its end.
     bool Finish(const SShowEnd& end, std::string& error) override;

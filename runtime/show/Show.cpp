@@ -174,6 +174,12 @@ int CShow::Run() {
               TimeText(m_stopTime));
         return kExitFailed;
     }
+    std::string shotsError;
+    if (!CShotsOutput::CheckTimes(m_settings.shots, m_stopTime,
+                                  m_settings.headless ? m_settings.fps : 0, shotsError)) {
+        Error(shotsError);
+        return kExitFailed;
+    }
     // From here frames must finish: the driver's threads start, outputs open and effects load.
     if (m_settings.holdInterrupts) {
         HoldInterrupts();
@@ -298,7 +304,13 @@ bool CShow::OpenOutputs() {
         m_outputs.push_back(std::make_unique<CVerifyOutput>());
     }
     if (!s.hashFile.empty()) {
-        m_outputs.push_back(std::make_unique<CHashFileOutput>(s.hashFile));
+        std::string error;
+        auto hashes = CHashFileOutput::Open(s.hashFile, error);
+        if (hashes == nullptr) {
+            Error(error);
+            return false;
+        }
+        m_outputs.push_back(std::move(hashes));
     }
     if (!s.shots.empty()) {
         std::string error;

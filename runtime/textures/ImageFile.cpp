@@ -70,69 +70,56 @@ bool EncodePng(SPngSink& sink, int width, int height, const uint8_t* rgba) {
     return true;
 }
 
-// A file being written under a temporary name beside its final one: a reader, and a failure,
-// only ever see the earlier file or the whole new one. Removed unless Commit renamed it.
-class CPendingFile {
-public:
-    explicit CPendingFile(const std::string& path) : m_path(path) {
-        const size_t slash = path.rfind('/');
-        const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-        m_temporary = dir + "." + base + ".XXXXXX";
-        const int fd = mkostemp(&m_temporary[0], O_CLOEXEC);
-        if (fd < 0) {
-            m_error = errno;
-            m_temporary.clear();
-            return;
-        }
-        // mkostemp makes the file private; a picture is for anyone to look at.
-        fchmod(fd, 0644);
-        m_file = fdopen(fd, "wb");
-        if (m_file == nullptr) {
-            m_error = errno;
-            close(fd);
-        }
-    }
-    ~CPendingFile() {
-        if (m_file != nullptr) {
-            std::fclose(m_file);
-        }
-        if (!m_temporary.empty()) {
-            unlink(m_temporary.c_str());
-        }
-    }
-    CPendingFile(const CPendingFile&) = delete;
-    CPendingFile& operator=(const CPendingFile&) = delete;
-
-    std::FILE* File() const { return m_file; }
-    // errno of what failed last (creating, closing or renaming), 0 if nothing did.
-    int Error() const { return m_error; }
-
-    // Writes what is buffered through to the disk and puts the file in place of the final one.
-    bool Commit() {
-        std::FILE* file = m_file;
-        m_file = nullptr;
-        if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
-            m_error = errno;
-            std::fclose(file);
-            return false;
-        }
-        if (std::fclose(file) != 0 || rename(m_temporary.c_str(), m_path.c_str()) != 0) {
-            m_error = errno;
-            return false;
-        }
-        m_temporary.clear();
-        return true;
-    }
-
-private:
-    std::string m_path;
-    std::string m_temporary;
-    std::FILE* m_file = nullptr;
-    int m_error = 0;
-};
-
 } // namespace
+
+CPendingFile::CPendingFile(const std::string& path) : m_path(path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    m_temporary = dir + "." + base + ".XXXXXX";
+    const int fd = mkostemp(&m_temporary[0], O_CLOEXEC);
+    if (fd < 0) {
+        m_error = errno;
+        m_temporary.clear();
+        return;
+    }
+    // mkostemp makes the file private; what the program writes is for anyone to read.
+    fchmod(fd, 0644);
+    m_file = fdopen(fd, "wb");
+    if (m_file == nullptr) {
+        m_error = errno;
+        close(fd);
+    }
+}
+
+CPendingFile::~CPendingFile() {
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+    }
+    if (!m_temporary.empty()) {
+        unlink(m_temporary.c_str());
+    }
+}
+
+bool CPendingFile::Commit() {
+    std::FILE* file = m_file;
+    m_file = nullptr;
+    if (file == nullptr) {
+        m_error = m_error != 0 ? m_error : EBADF;
+        return false;
+    }
+    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
+        m_error = errno;
+        std::fclose(file);
+        return false;
+    }
+    if (std::fclose(file) != 0 || rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        m_error = errno;
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
 
 bool WritePngBottomUp(const std::string& path, int width, int height,
                       const std::vector<uint8_t>& rgba, std::string& error) {
