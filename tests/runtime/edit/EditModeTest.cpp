@@ -115,8 +115,8 @@ std::map<int, std::string> Reference(const CDataFolder& data, const std::string&
     WriteFile(data.Path("brimsel.zaplex"), script);
     const std::string hashes = data.Path(name);
     const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --data " + data.Dir() +
-                           " --headless --fps 10 --size 64x36 --start " + std::to_string(start) +
-                           " --hash-frames " + hashes + " 2>&1");
+                           " --headless --fps 10 --size 64x36 --quick-start --start " +
+                           std::to_string(start) + " --hash-frames " + hashes + " 2>&1");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     return Hashes(hashes);
 }
