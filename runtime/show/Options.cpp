@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "Timeline.h"
+#include "VideoFormat.h"
 
 #include <cerrno>
 #include <climits>
@@ -32,23 +33,6 @@ bool ParseSize(const std::string& text, int& width, int& height) {
            ParseInt(text.substr(x + 1), 16, 8192, height);
 }
 
-bool ParseTimes(const std::string& text, std::vector<int>& times) {
-    size_t begin = 0;
-    while (begin <= text.size()) {
-        size_t comma = text.find(',', begin);
-        if (comma == std::string::npos) {
-            comma = text.size();
-        }
-        int time = 0;
-        if (!ParseInt(text.substr(begin, comma - begin), 0, INT_MAX / 2, time)) {
-            return false;
-        }
-        times.push_back(time);
-        begin = comma + 1;
-    }
-    return !times.empty();
-}
-
 // Show times on the command line are written as in the script: milliseconds or m:ss.mmm.
 bool ParseShowTime(const std::string& text, int& ms) {
     int parsed = 0;
@@ -57,6 +41,24 @@ bool ParseShowTime(const std::string& text, int& ms) {
     }
     ms = parsed;
     return true;
+}
+
+// A comma-separated list of show times, each as --start takes it.
+bool ParseTimes(const std::string& text, std::vector<int>& times) {
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        size_t comma = text.find(',', begin);
+        if (comma == std::string::npos) {
+            comma = text.size();
+        }
+        int time = 0;
+        if (!ParseShowTime(text.substr(begin, comma - begin), time)) {
+            return false;
+        }
+        times.push_back(time);
+        begin = comma + 1;
+    }
+    return !times.empty();
 }
 
 const char* const kTimeExpected = "a show time like 65000 (milliseconds) or 1:05.000";
@@ -144,7 +146,7 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
                 return false;
             }
             if (!ParseTimes(v, o.shots)) {
-                return bad(v, "a list of times in milliseconds like 0,1000,2500");
+                return bad(v, "a list of show times like 0,1000,2500 or 0:01.000,1:05.000");
             }
         } else if (arg == "--out") {
             if (!path(o.outDir)) {
@@ -172,6 +174,22 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             if (!path(o.video)) {
                 return false;
             }
+            if (VideoContainerFor(o.video) == nullptr) {
+                error = "option --video: '" + o.video + "' names no container brimsel writes; " +
+                        "accepted: " + AcceptedVideoContainers();
+                return false;
+            }
+        } else if (arg == "--crf") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseInt(v, 0, 1000, o.crf)) {
+                return bad(v, "a quality number like 18 (lower is better)");
+            }
+        } else if (arg == "--frames") {
+            if (!path(o.framesDir)) {
+                return false;
+            }
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -183,8 +201,10 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
         return false;
     }
     // An export has an end; playing it again and again would never finish the file.
-    if (!o.video.empty() && o.runs >= 0) {
-        error = "option --loop cannot go with --video, which encodes the show once";
+    if ((!o.video.empty() || !o.framesDir.empty()) && o.runs >= 0) {
+        error = o.video.empty()
+                    ? "option --loop cannot go with --frames, which writes the show once"
+                    : "option --loop cannot go with --video, which encodes the show once";
         return false;
     }
     // An export is made once from the files as they are; saves could only spoil it.
@@ -195,6 +215,20 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
     if (o.check && o.edit) {
         error = "option --edit cannot go with --check, which plays nothing";
         return false;
+    }
+    if (o.crf >= 0) {
+        if (o.video.empty()) {
+            error = "option --crf sets the quality of --video, which is not given";
+            return false;
+        }
+        const EVideoCodec codec = VideoContainerFor(o.video)->video;
+        const SCrfScale scale = CrfScale(codec);
+        if (o.crf < scale.lowest || o.crf > scale.highest) {
+            error = "option --crf: " + std::to_string(o.crf) + " is outside " +
+                    (codec == EVideoCodec::VP9 ? "VP9" : "H.264") + "'s scale of " +
+                    std::to_string(scale.lowest) + " to " + std::to_string(scale.highest);
+            return false;
+        }
     }
     return true;
 }
@@ -211,13 +245,16 @@ const char* OptionsUsage() {
            "  --start TIME         play from this show time, in milliseconds (65000) or as\n"
            "                       m:ss.mmm (1:05.000); alias --from\n"
            "  --to TIME            stop at this show time\n"
-           "  --quick-start        headless or --video from --start: begin there at once, as a\n"
+           "  --quick-start        headless or --video from --start: begin there at once, as "
+           "a\n"
            "                       jump does, instead of drawing the frames before it unseen;\n"
            "                       faster, but effects that build up from their own first\n"
            "                       frame may then differ from a run from 0:00\n"
-           "  --loop               play the show again when it ends; --loop=N plays it N times\n"
+           "  --loop               play the show again when it ends; --loop=N plays it N "
+           "times\n"
            "  --no-vsync           do not wait for the display's refresh\n"
-           "  --edit               watch the script, the pictures and the music while the show\n"
+           "  --edit               watch the script, the pictures and the music while the "
+           "show\n"
            "                       plays and play every save at once, from where the show is;\n"
            "                       a script with errors keeps the previous one and shows them\n"
            "  --mute               start with the music muted (M unmutes); with --video, no\n"
@@ -226,12 +263,19 @@ const char* OptionsUsage() {
            "  --headless           render offscreen at a fixed rate, no window needed\n"
            "  --fps N              frame rate of --headless and --video (default 60)\n"
            "  --shots T1,T2,...    with --headless: write the first frame at or after each\n"
-           "                       time T (ms) as OUT/shot_T.png and stop after the last\n"
+           "                       show time T (65000 or 1:05.000) as OUT/shot_T.png (T in\n"
+           "                       ms) and stop after the last\n"
            "  --out DIR            folder for --shots (default .)\n"
-           "  --video FILE         encode the show (or --start..--to) to FILE with ffmpeg\n"
-           "                       (H.264, the music as AAC; Opus in .webm and .mkv) at --fps,\n"
-           "                       offscreen; a progress line on a terminal; an existing FILE\n"
-           "                       is replaced (\"replacing existing FILE\")\n"
+           "  --video FILE         encode the show (or --start..--to) to FILE with ffmpeg at\n"
+           "                       --fps, offscreen, with the music; a progress line on a\n"
+           "                       terminal; an existing FILE is replaced (\"replacing\n"
+           "                       existing FILE\"). The name picks the container: .mp4,\n"
+           "                       .mov, .mkv (H.264 + AAC) or .webm (VP9 + Opus); BT.709,\n"
+           "                       limited range\n"
+           "  --crf N              quality of --video, lower is better: H.264 0-51 (default\n"
+           "                       18), VP9 0-63 (default 24)\n"
+           "  --frames DIR         write every frame as DIR/frame_NNNNNN.png (lossless), N\n"
+           "                       the frame's number from show time 0 at --fps, offscreen\n"
            "  --gl-check           report GL errors after every frame\n"
            "  --verify             headless run reporting GL errors and stretches of frames\n"
            "                       that are one colour all over\n"

@@ -13,19 +13,21 @@ struct SOptions {
     int height = 0;
     std::string dataDir;      // holds "brimsel.zaplex" and "textures"; empty = default
     int fps = 0;              // fixed frame rate for headless and video; 0 = default (60)
-    std::vector<int> shots;   // show times (ms) to write as PNG
+    std::vector<int> shots;   // show times (ms) to write as PNG, as given
     std::string outDir = "."; // where shots go
     int start = -1;           // show time (ms) to play from; -1 = the script's start
     bool quickStart = false;  // headless: begin at `start` at once, without the frames before
     int to = -1;              // show time (ms) to stop at; -1 = the script's end
     int runs = -1;            // times to play the show; 0 = until quit; -1 = as configured
     bool noVsync = false;
-    bool edit = false;    // play saves of the script, pictures and music while the show plays
-    bool glCheck = false; // glGetError after every frame
-    bool verify = false;  // headless run that reports GL errors and blank stretches
-    std::string hashFile; // write "time hash" of every frame to this file
-    std::string video;    // file to encode the show into
-    bool mute = false;    // start with the sound muted; an export carries no sound
+    bool edit = false;     // play saves of the script, pictures and music while the show plays
+    bool glCheck = false;  // glGetError after every frame
+    bool verify = false;   // headless run that reports GL errors and blank stretches
+    std::string hashFile;  // write "time hash" of every frame to this file
+    std::string video;     // file to encode the show into; its name names the container
+    int crf = -1;          // the encoder's quality on its codec's scale; -1 = its default
+    std::string framesDir; // folder for every frame as a numbered PNG
+    bool mute = false;     // start with the sound muted; an export carries no sound
 };
 
 // Parses argv[1..]. On a bad option returns false with one line saying what is wrong.

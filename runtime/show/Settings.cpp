@@ -3,6 +3,7 @@
 #include "DemoGL.h"
 #include "Options.h"
 #include "RuntimeState.h"
+#include "VideoFormat.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,7 +47,13 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     s.verify = options.verify;
     s.hashFile = options.hashFile;
     s.videoFile = options.video;
-    s.headless = options.headless || !s.videoFile.empty() || s.verify || !s.hashFile.empty();
+    const SVideoContainer* container = VideoContainerFor(s.videoFile);
+    if (container != nullptr) {
+        s.crf = options.crf >= 0 ? options.crf : CrfScale(container->video).byDefault;
+    }
+    s.framesDir = options.framesDir;
+    s.headless = options.headless || !s.videoFile.empty() || !s.framesDir.empty() || s.verify ||
+                 !s.hashFile.empty();
     s.holdInterrupts = s.headless && !s.check;
     const char* driver = env("SDL_VIDEODRIVER");
     s.windowSystem = IsSet(env, "DISPLAY") || IsSet(env, "WAYLAND_DISPLAY") ||
@@ -70,7 +77,8 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     s.shotsDir = options.outDir;
     s.runs = options.runs >= 0 ? options.runs : (variables.loop ? 0 : request.runs);
     // Shots end the show after the last one; an export has one end.
-    if ((s.headless && s.runs == 0 && !s.shots.empty()) || !s.videoFile.empty()) {
+    if ((s.headless && s.runs == 0 && !s.shots.empty()) || !s.videoFile.empty() ||
+        !s.framesDir.empty()) {
         s.runs = 1;
     }
     s.escapeQuits = variables.escapeQuits;

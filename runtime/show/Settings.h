@@ -18,7 +18,7 @@ struct SSettings {
     int width = 1280;
     int height = 720;
     // Offscreen at a fixed rate, no window: --headless, or implied by an output that needs
-    // every frame (video, verify, hash file).
+    // every frame (video, PNG frames, verify, hash file).
     bool headless = false;
     // A window system to open a window on (X11, Wayland, or SDL's offscreen driver).
     bool windowSystem = false;
@@ -62,6 +62,8 @@ struct SSettings {
     std::vector<int> shots;
     std::string shotsDir = ".";
     std::string videoFile;
+    int crf = 18;          // the video's quality on its codec's scale (VideoFormat.h)
+    std::string framesDir; // every frame as a numbered PNG
     bool verify = false;
     std::string hashFile;
 

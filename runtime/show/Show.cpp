@@ -18,6 +18,7 @@
 #include "Options.h"
 #include "PicturesToLoad.h"
 #include "Playhead.h"
+#include "PngFramesOutput.h"
 #include "Resources.h"
 #include "RunReport.h"
 #include "RuntimeState.h"
@@ -325,13 +326,22 @@ bool CShow::OpenOutputs() {
         std::string error;
         CMusic* music =
             s.music && !s.muted && m_soundtrack.HasMusic() ? &m_soundtrack.Music() : nullptr;
-        auto video = CVideoOutput::Open(s.videoFile, s.width, s.height, s.fps, s.startTime,
+        auto video = CVideoOutput::Open(s.videoFile, s.width, s.height, s.fps, s.crf, s.startTime,
                                         m_stopTime, music, m_state.console, error);
         if (video == nullptr) {
             Error(error);
             return false;
         }
         m_outputs.push_back(std::move(video));
+    }
+    if (!s.framesDir.empty()) {
+        std::string error;
+        auto frames = CPngFramesOutput::Open(s.framesDir, s.fps, m_state.console, error);
+        if (frames == nullptr) {
+            Error(error);
+            return false;
+        }
+        m_outputs.push_back(std::move(frames));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "VideoExport.h"
 
 #include "FrameBuffer.h"
+#include "VideoFormat.h"
 #include "audio/Music.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -47,15 +48,6 @@ const int kSoundFd = 3;
 // Music frames written to ffmpeg at a time: 100 ms.
 const int kSoundChunkFrames = 4800;
 
-// Opus where the container is WebM or Matroska, AAC (MP4, MOV) otherwise.
-bool WantsOpus(const std::string& file) {
-    const size_t dot = file.rfind('.');
-    std::string extension = dot == std::string::npos ? "" : file.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "webm" || extension == "mkv";
-}
-
 // Writes all of `size` bytes; false when the reader has gone.
 bool WriteAll(int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -73,8 +65,9 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-// The last line ffmpeg wrote to its error output; empty if it wrote nothing.
-std::string LastLine(std::FILE* log) {
+// Everything ffmpeg wrote to its error output, without trailing blank lines; empty if it wrote
+// nothing.
+std::string AllOutput(std::FILE* log) {
     if (log == nullptr) {
         return "";
     }
@@ -87,12 +80,31 @@ std::string LastLine(std::FILE* log) {
         text.append(buffer, n);
     }
     const size_t end = text.find_last_not_of(" \t\r\n");
-    if (end == std::string::npos) {
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+// ffmpeg's words after the reason: on the same line when it said one line, else each of its
+// lines below, indented, so that nothing it said is cut off.
+std::string Quoted(const std::string& said) {
+    if (said.empty()) {
         return "";
     }
-    const size_t newline = text.find_last_of("\r\n", end);
-    const size_t begin = newline == std::string::npos ? 0 : newline + 1;
-    return text.substr(begin, end + 1 - begin);
+    if (said.find_first_of("\r\n") == std::string::npos) {
+        return ": " + said;
+    }
+    std::string quoted = ":";
+    size_t begin = 0;
+    while (begin <= said.size()) {
+        size_t end = said.find_first_of("\r\n", begin);
+        if (end == std::string::npos) {
+            end = said.size();
+        }
+        if (end > begin) {
+            quoted += "\n  " + said.substr(begin, end - begin);
+        }
+        begin = end + 1;
+    }
+    return quoted;
 }
 
 // A file descriptor, closed when it goes.
@@ -330,79 +342,6 @@ struct SLogClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The ffmpeg muxer for a file name's extension; empty when there is none for it.
-std::string MuxerFor(const std::string& file) {
-    const size_t slash = file.rfind('/');
-    const size_t dot = file.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return "";
-    }
-    std::string extension = file.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const struct {
-        const char* extension;
-        const char* muxer;
-    } kMuxers[] = {{"mp4", "mp4"},      {"m4v", "mp4"},   {"mov", "mov"},
-                   {"mkv", "matroska"}, {"webm", "webm"}, {"avi", "avi"},
-                   {"ts", "mpegts"},    {"flv", "flv"},   {"nut", "nut"}};
-    for (const auto& m : kMuxers) {
-        if (extension == m.extension) {
-            return m.muxer;
-        }
-    }
-    return "";
-}
-
-// What ffmpeg is asked to do.
-struct SEncode {
-    int width = 0;
-    int height = 0;
-    int fps = 0;
-    bool sound = false;
-    bool opus = false;
-    std::string muxer;
-};
-
-// ffmpeg's command line: raw RGBA frames on standard input (and the soundtrack as 16-bit
-// stereo on descriptor 3) in, the file out on descriptor 4. GL reads rows bottom first; vflip
-// turns the picture upright.
-std::vector<std::string> FfmpegArguments(const SEncode& e) {
-    std::vector<std::string> args = {"ffmpeg",
-                                     "-hide_banner",
-                                     "-loglevel",
-                                     "error",
-                                     "-nostdin",
-                                     "-y",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pixel_format",
-                                     "rgba",
-                                     "-video_size",
-                                     std::to_string(e.width) + "x" + std::to_string(e.height),
-                                     "-framerate",
-                                     std::to_string(e.fps),
-                                     "-i",
-                                     "pipe:0"};
-    if (e.sound) {
-        args.insert(args.end(),
-                    {"-f", "s16le", "-ar", std::to_string(CMusic::kRate), "-ac",
-                     std::to_string(CMusic::kChannels), "-i", "pipe:" + std::to_string(kSoundFd),
-                     "-map", "0:v:0", "-map", "1:a:0"});
-    }
-    args.insert(args.end(), {"-vf", "vflip", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                             "-pix_fmt", "yuv420p"});
-    if (e.sound) {
-        if (e.opus) {
-            args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
-        } else {
-            args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
-        }
-    }
-    args.insert(args.end(), {"-f", e.muxer, "file:/proc/self/fd/" + std::to_string(kOutputFd)});
-    return args;
-}
-
 } // namespace
 
 // One export under way. Everything it holds is given back when it goes, in the order the
@@ -541,8 +480,8 @@ struct CVideoExport::SImpl {
         return child.Wait();
     }
 
-    // One line saying why the file was not made, from ffmpeg's wait status and its own last
-    // words.
+    // Why the file was not made, from ffmpeg's wait status and all it wrote to its error
+    // output.
     std::string FailureLine(int raw) {
         std::string why;
         if (raw == -1) {
@@ -554,12 +493,11 @@ struct CVideoExport::SImpl {
         } else {
             why = "ffmpeg stopped taking frames";
         }
-        const std::string said = LastLine(log.get());
-        return "cannot export video to " + file + ": " + why + (said.empty() ? "" : ": " + said);
+        return "cannot export video to " + file + ": " + why + Quoted(AllOutput(log.get()));
     }
 
     // Starts ffmpeg with its inputs, log and output placed at their numbers.
-    bool Spawn(const SEncode& encode, int videoIn, int soundIn, std::string& error) {
+    bool Spawn(const SVideoEncoding& encode, int videoIn, int soundIn, std::string& error) {
         CFd input = HighCopy(videoIn);
         CFd errors = HighCopy(fileno(log.get()));
         CFd output = HighCopy(partial.Fd());
@@ -615,27 +553,32 @@ CVideoExport::CVideoExport() = default;
 
 CVideoExport::~CVideoExport() = default;
 
-bool CVideoExport::Open(const std::string& file, int width, int height, int fps, std::string& error,
-                        const SVideoSound& sound) {
+bool CVideoExport::Open(const std::string& file, int width, int height, int fps, int crf,
+                        std::string& error, const SVideoSound& sound) {
     m_impl.reset();
     m_file = file;
     m_replaced = false;
     if (width % 2 != 0 || height % 2 != 0) {
-        error = "cannot export video: H.264 in yuv420p needs an even width and height, not " +
+        error = "cannot export video: yuv420p needs an even width and height, not " +
                 std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
-    SEncode encode;
+    const bool withSound = sound.music != nullptr && sound.frames > 0;
+    SVideoEncoding encode;
+    encode.container = VideoContainerFor(file);
+    encode.output = "/proc/self/fd/" + std::to_string(kOutputFd);
     encode.width = width;
     encode.height = height;
     encode.fps = fps;
-    encode.sound = sound.music != nullptr && sound.frames > 0;
-    encode.opus = WantsOpus(file);
-    encode.muxer = MuxerFor(file);
-    if (encode.muxer.empty()) {
-        error = "cannot export video to " + file +
-                ": no container for its name (use .mp4, .mkv, .mov, .webm, .avi, .ts, .flv or "
-                ".nut)";
+    encode.crf = crf;
+    if (withSound) {
+        encode.soundFd = kSoundFd;
+        encode.soundRate = CMusic::kRate;
+        encode.soundChannels = CMusic::kChannels;
+    }
+    if (encode.container == nullptr) {
+        error = "cannot export video to " + file + ": no container for its name (use " +
+                AcceptedVideoContainers() + ")";
         return false;
     }
     auto s = std::make_unique<SImpl>();
@@ -653,17 +596,17 @@ bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
     CFd videoIn;
     CFd soundIn;
     if (s->log == nullptr || !OpenPipe(videoIn, s->pipe) ||
-        (encode.sound && !OpenPipe(soundIn, s->soundPipe))) {
+        (withSound && !OpenPipe(soundIn, s->soundPipe))) {
         error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
         return false;
     }
-    if (!s->Spawn(encode, videoIn.Get(), encode.sound ? soundIn.Get() : -1, error)) {
+    if (!s->Spawn(encode, videoIn.Get(), withSound ? soundIn.Get() : -1, error)) {
         return false;
     }
     s->buffers.Create(width, height);
     SImpl& impl = *s;
     s->writer = std::thread([&impl] { impl.WriterLoop(); });
-    if (encode.sound) {
+    if (withSound) {
         s->sound = sound;
         s->soundWriter = std::thread([&impl] { impl.SoundLoop(); });
     }

@@ -1,8 +1,9 @@
 // Encodes the drawing area, frame by frame, into a video file through an ffmpeg process
-// (H.264, yuv420p), with the soundtrack beside it if one is given (AAC 192 kb/s, or Opus
-// 160 kb/s in a .webm or .mkv file; 48 kHz stereo either way). Reading back a frame overlaps with
-// drawing the next one, and the pipe to ffmpeg is fed by a writer thread, so export runs near the
-// speed of headless drawing.
+// in the container its name asks for (VideoFormat.h: H.264 or VP9, BT.709 yuv420p), with the
+// soundtrack beside it if one is given (AAC 192 kb/s, or Opus 160 kb/s in a .webm file; 48 kHz
+// stereo either way). When ffmpeg fails, all it said reaches the user. Reading back a frame
+// overlaps with drawing the next one, and the pipe to ffmpeg is fed by a writer thread, so
+// export runs near the speed of headless drawing.
 //
 // The file appears under its name only when ffmpeg has finished it. Until then ffmpeg writes,
 // through a descriptor this process opened, into a hidden file beside it with a name of its
@@ -31,10 +32,11 @@ public:
     CVideoExport();
     ~CVideoExport(); // aborts an export that was not finished
 
-    // Context current. Starts ffmpeg writing `file` at `fps` frames a second, with `sound`
-    // when it names music. False with one line of reason (ffmpeg missing, a folder that cannot
-    // be written, an odd size, a file name without a known container).
-    bool Open(const std::string& file, int width, int height, int fps, std::string& error,
+    // Context current. Starts ffmpeg writing `file` at `fps` frames a second and quality
+    // `crf` on the codec's scale, with `sound` when it names music. False with one line of
+    // reason (ffmpeg missing, a folder that cannot be written, an odd size, a file name
+    // without a known container).
+    bool Open(const std::string& file, int width, int height, int fps, int crf, std::string& error,
               const SVideoSound& sound = SVideoSound());
     // Context current: queues the area's current picture as the next frame. False with one
     // line of reason when ffmpeg has stopped; the export is then over and its file removed.

@@ -60,6 +60,46 @@ TEST(Options, GoodLines) {
     ASSERT_TRUE(Parse({"--video", "v.mp4", "--from", "100"}, video, error));
     EXPECT_EQ(video.video, "v.mp4");
     EXPECT_EQ(video.start, 100);
+    EXPECT_EQ(video.crf, -1);
+
+    SOptions edges;
+    ASSERT_TRUE(Parse({"--video", "v.webm", "--crf", "63", "--frames", "seq"}, edges, error))
+        << error;
+    EXPECT_EQ(edges.crf, 63);
+    EXPECT_EQ(edges.framesDir, "seq");
+    ASSERT_TRUE(Parse({"--video", "v.mov", "--crf", "0"}, edges, error)) << error;
+    EXPECT_EQ(edges.crf, 0);
+}
+
+// Shots at show times written either way, in the order given.
+TEST(Options, ShotTimesInMillisecondsOrMinutes) {
+    SOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--shots", "3:05.000,0,1:05.250,100"}, o, error)) << error;
+    EXPECT_EQ(o.shots, (std::vector<int>{185000, 0, 65250, 100}));
+}
+
+// The file's own extension, in any case, picks the container; anything else is refused at
+// once with the list of what is accepted.
+TEST(Options, VideoNameMustNameAContainer) {
+    const struct {
+        const char* file;
+        bool accepted;
+    } cases[] = {
+        {"show.mp4", true},  {"show.MOV", true}, {"dir/show.mkv", true},  {"a.b/show.webm", true},
+        {"show.avi", false}, {"show", false},    {"show.mp4/out", false}, {"out.mp4.txt", false},
+        {".mp4", false},     {"show.", false},   {"show.webm2", false},   {"/tmp/x.mp4/", false},
+    };
+    for (const auto& c : cases) {
+        SOptions o;
+        std::string error;
+        EXPECT_EQ(Parse({"--video", c.file}, o, error), c.accepted) << c.file;
+        if (!c.accepted) {
+            EXPECT_EQ(error, std::string("option --video: '") + c.file +
+                                 "' names no container brimsel writes; accepted: .mp4, .mov, "
+                                 ".mkv (H.264 + AAC), .webm (VP9 + Opus)");
+        }
+    }
 }
 
 // Show times on the command line read as the script writes them.
@@ -95,9 +135,13 @@ TEST(Options, BadLinesGiveOneClearLine) {
         {{"--size", "640"}, "option --size: '640' is not a size WxH from 16x16 to 8192x8192"},
         {{"--size", "10x10"}, "option --size: '10x10' is not a size WxH from 16x16 to 8192x8192"},
         {{"--shots", "1,,2"},
-         "option --shots: '1,,2' is not a list of times in milliseconds like 0,1000,2500"},
+         "option --shots: '1,,2' is not a list of show times like 0,1000,2500 or "
+         "0:01.000,1:05.000"},
         {{"--shots", "-5"},
-         "option --shots: '-5' is not a list of times in milliseconds like 0,1000,2500"},
+         "option --shots: '-5' is not a list of show times like 0,1000,2500 or 0:01.000,1:05.000"},
+        {{"--shots", "1000,1:75.000"},
+         "option --shots: '1000,1:75.000' is not a list of show times like 0,1000,2500 or "
+         "0:01.000,1:05.000"},
         {{"--start", "soon"},
          "option --start: 'soon' is not a show time like 65000 (milliseconds) or 1:05.000"},
         {{"--to", "1:75.000"},
@@ -113,6 +157,17 @@ TEST(Options, BadLinesGiveOneClearLine) {
         {{"--edit", "--video", "v.mp4"},
          "option --edit cannot go with --video, which encodes the show once"},
         {{"--check", "--edit"}, "option --edit cannot go with --check, which plays nothing"},
+        {{"--frames", "seq", "--loop"},
+         "option --loop cannot go with --frames, which writes the show once"},
+        {{"--crf", "20"}, "option --crf sets the quality of --video, which is not given"},
+        {{"--video", "v.mp4", "--crf", "52"},
+         "option --crf: 52 is outside H.264's scale of 0 to 51"},
+        {{"--crf", "64", "--video", "v.webm"},
+         "option --crf: 64 is outside VP9's scale of 0 to 63"},
+        {{"--video", "v.mp4", "--crf", "-1"},
+         "option --crf: '-1' is not a quality number like 18 (lower is better)"},
+        {{"--video", "v.mp4", "--crf", "high"},
+         "option --crf: 'high' is not a quality number like 18 (lower is better)"},
         {{"headless"}, "unknown option 'headless' (see --help)"},
         {{"--out", ""}, "option --out needs a name, not an empty one"},
         {{"--data", ""}, "option --data needs a name, not an empty one"},

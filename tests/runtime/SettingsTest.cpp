@@ -98,6 +98,8 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
         {"shots", Join(shots)},
         {"shotsDir", s.shotsDir},
         {"video", s.videoFile},
+        {"crf", std::to_string(s.crf)},
+        {"framesDir", s.framesDir},
         {"verify", flag(s.verify)},
         {"hashFile", s.hashFile},
         {"glCheck", flag(s.glCheck)},
@@ -200,6 +202,27 @@ const std::vector<SCase>& Cases() {
           {"frameSummary", "1"},
           {"video", "v.mp4"},
           {"fps", "60"}}},
+        {"video quality: each codec's own default, or as given",
+         [](SInputs& in) {
+             in.args = Args{"--video", "v.webm"};
+         },
+         {{"video", "v.webm"}, {"crf", "24"}}},
+        {"H.264 default quality",
+         [](SInputs& in) {
+             in.args = Args{"--video", "v.MKV"};
+         },
+         {{"crf", "18"}}},
+        {"quality given",
+         [](SInputs& in) {
+             in.args = Args{"--video", "v.webm", "--crf", "40"};
+         },
+         {{"crf", "40"}}},
+        {"PNG frames: offscreen, once",
+         [](SInputs& in) {
+             in.variables.loop = true;
+             in.args = Args{"--frames", "seq"};
+         },
+         {{"headless", "1"}, {"runs", "1"}, {"framesDir", "seq"}, {"holdInterrupts", "1"}}},
         {"verify: offscreen at 10 fps, GL checked",
          [](SInputs& in) { in.args = Args{"--verify"}; },
          {{"headless", "1"}, {"fps", "10"}, {"glCheck", "1"}, {"verify", "1"}}},

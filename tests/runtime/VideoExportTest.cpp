@@ -1,10 +1,14 @@
 // Video export as a user runs it: the frames a file holds and their size, pictures the right
-// way up, one clear line and no file when ffmpeg is missing or fails, and the progress line on
-// a terminal only.
+// way up, the container the name asks for with BT.709 colours players decode as drawn, the
+// index before the frames, quality against a shot of the same time, PNG frame sequences, a
+// refused name before anything renders, all ffmpeg said and no file when it is missing or
+// fails, and the progress line on a terminal only.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -76,6 +80,79 @@ double MeanDifference(const std::string& a, const std::string& b, int width, int
         }
     }
     return sum / (row * height);
+}
+
+// What ffprobe finds in stream `stream` ("v:0", "a:0") for the given entries.
+std::map<std::string, std::string> ProbeEntries(const std::string& file, const std::string& stream,
+                                                const std::string& entries) {
+    const SRun run =
+        Shell("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + entries +
+              " -of default=noprint_wrappers=1 '" + file + "'");
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) {
+            fields[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    return fields;
+}
+
+// The top-level boxes of an ISO media file (MP4, MOV) in file order: "ftyp", "moov", ...
+std::vector<std::string> TopLevelBoxes(const std::string& bytes) {
+    std::vector<std::string> boxes;
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        uint64_t size = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            size = (size << 8) | static_cast<unsigned char>(bytes[at + i]);
+        }
+        boxes.push_back(bytes.substr(at + 4, 4));
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = 0;
+            for (size_t i = 8; i < 16; ++i) {
+                size = (size << 8) | static_cast<unsigned char>(bytes[at + i]);
+            }
+        } else if (size == 0) {
+            size = bytes.size() - at;
+        }
+        if (size < 8) {
+            boxes.push_back("(broken)");
+            break;
+        }
+        at += size;
+    }
+    return boxes;
+}
+
+// Frame `frame` of a video decoded to RGB rows as players decode BT.709 limited-range video.
+std::string DecodeBt709(const std::string& file, int frame) {
+    return Shell("ffmpeg -v error -i '" + file + "' -vf 'select=eq(n\\," + std::to_string(frame) +
+                 "),scale=in_color_matrix=bt709:in_range=tv,format=rgb24' -vsync 0 -frames:v 1 "
+                 "-f rawvideo - 2>/dev/null")
+        .output;
+}
+
+// Largest difference of any colour value of an RGB picture from `rgb`.
+int MaxDeviation(const std::string& picture, const int rgb[3]) {
+    int worst = 0;
+    for (size_t i = 0; i < picture.size(); ++i) {
+        worst = std::max(worst, std::abs(static_cast<unsigned char>(picture[i]) - rgb[i % 3]));
+    }
+    return worst;
+}
+
+// The peak signal-to-noise ratio of frame `frame` of `video`, decoded as BT.709, against the
+// picture `png`, in dB; 0 when ffmpeg gives none.
+double Psnr(const std::string& video, int frame, const std::string& png) {
+    const SRun run =
+        Shell("ffmpeg -v info -nostats -i '" + video + "' -i '" + png +
+              "' -filter_complex '[0:v]select=eq(n\\," + std::to_string(frame) +
+              "),scale=in_color_matrix=bt709:in_range=tv,format=rgb24[v];[1:v]format=rgb24[s];"
+              "[v][s]psnr' -frames:v 1 -f null - 2>&1");
+    const size_t at = run.output.find("average:");
+    return at == std::string::npos ? 0.0 : std::atof(run.output.c_str() + at + 8);
 }
 
 } // namespace
@@ -163,22 +240,19 @@ TEST(VideoExport, MissingOrFailingFfmpegGivesOneLineAndNoFile) {
          "encoder 'libx264'",
          "show.mp4"},
         // Takes every frame and writes its output, then fails: that output must not stay.
+        // Everything ffmpeg said reaches the user, each of its lines below the reason.
         {"fails at the end",
          "#!/bin/sh\n" + output +
-             "/bin/cat > \"$out\"\necho 'first line' >&2\n"
-             "echo 'No space left on device' >&2\nexit 2\n",
-         "brimsel: cannot export video to OUT: ffmpeg failed with exit status 2: No space left "
-         "on device",
+             "/bin/cat > \"$out\"\necho '[mp4 @ 0x1] first line' >&2\n"
+             "echo 'Error writing trailer' >&2\necho 'No space left on device' >&2\nexit 2\n",
+         "brimsel: cannot export video to OUT: ffmpeg failed with exit status 2:\n"
+         "  [mp4 @ 0x1] first line\n  Error writing trailer\n  No space left on device",
          "show.mp4"},
         {"is killed", "#!/bin/sh\n/bin/kill -9 $$\n",
          "brimsel: cannot export video to OUT: ffmpeg was stopped by signal 9", "show.mp4"},
         // Takes every frame and says it succeeded, but leaves the file empty.
         {"writes nothing", "#!/bin/sh\n/bin/cat > /dev/null\nexit 0\n",
          "brimsel: cannot export video to OUT: ffmpeg wrote nothing", "show.mp4"},
-        {"unknown container", "#!/bin/sh\nexit 0\n",
-         "brimsel: cannot export video to OUT: no container for its name (use .mp4, .mkv, .mov, "
-         ".webm, .avi, .ts, .flv or .nut)",
-         "show.xyz"},
     };
     for (const auto& c : cases) {
         CTempDir out;
@@ -343,4 +417,233 @@ TEST(VideoExport, TwoExportsToOneNameAtOnceKeepOneFile) {
         << said;
     EXPECT_EQ(List(out.Dir()),
               (std::vector<std::string>{"a.rc", "a.txt", "b.rc", "b.txt", "same.mp4"}));
+}
+
+// Each accepted name gives its container and codecs, BT.709 limited range tagged as such, and
+// in MP4 and MOV the index ahead of the frames, so that a player starts before the whole file
+// has arrived.
+TEST(VideoExport, ContainerFromTheNameWithColourTagsAndTheIndexFirst) {
+    if (!OnPath("ffmpeg") || !OnPath("ffprobe")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    CDataFolder data(kRedShow);
+    const struct {
+        const char* name;
+        const char* format; // ffprobe's format_name
+        const char* codec;
+        bool indexFirst; // "moov" before "mdat"
+    } cases[] = {
+        {"a.mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264", true},
+        {"b.MOV", "mov,mp4,m4a,3gp,3g2,mj2", "h264", true},
+        {"c.mkv", "matroska,webm", "h264", false},
+        {"d.webm", "matroska,webm", "vp9", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = data.Path(c.name);
+        const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --data " + data.Dir() +
+                               " --video " + file + " --fps 10 --size 64x36 --to 500 2>&1");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::map<std::string, std::string> video = ProbeEntries(
+            file, "v:0",
+            "codec_name,pix_fmt,color_space,color_primaries,color_transfer,color_range");
+        EXPECT_EQ(video["codec_name"], c.codec);
+        EXPECT_EQ(video["pix_fmt"], "yuv420p");
+        EXPECT_EQ(video["color_space"], "bt709");
+        EXPECT_EQ(video["color_primaries"], "bt709");
+        EXPECT_EQ(video["color_transfer"], "bt709");
+        EXPECT_EQ(video["color_range"], "tv");
+        EXPECT_EQ(Shell("ffprobe -v error -show_entries format=format_name -of "
+                        "default=nk=1:nw=1 '" +
+                        file + "'")
+                      .output,
+                  std::string(c.format) + "\n");
+        if (c.indexFirst) {
+            const std::vector<std::string> boxes = TopLevelBoxes(ReadFile(file));
+            const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+            const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+            ASSERT_NE(moov, boxes.end());
+            ASSERT_NE(mdat, boxes.end());
+            EXPECT_LT(moov - boxes.begin(), mdat - boxes.begin());
+        }
+    }
+}
+
+// A frame of one saturated colour comes out of the player as it was drawn, within 2 of 255 in
+// each channel: the conversion and the tags agree on BT.709 and the limited range.
+TEST(VideoExport, FlatColoursDecodeAsDrawn) {
+    if (!OnPath("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    const struct {
+        const char* name;
+        int rgb[3];
+    } colours[] = {
+        {"green", {0, 255, 0}},    {"red", {255, 0, 0}},       {"blue", {0, 0, 255}},
+        {"yellow", {255, 255, 0}}, {"magenta", {255, 0, 255}}, {"white", {255, 255, 255}},
+    };
+    // One second of each colour, FADE drawing it over the whole area.
+    std::string script = "0 start FADE layer 0\n";
+    int at = 0;
+    for (const auto& c : colours) {
+        const char* channels[] = {"RED", "GREEN", "BLUE"};
+        for (int i = 0; i < 3; ++i) {
+            for (const char* end : {"S", "D"}) {
+                script += std::to_string(at) + " float FADE " + end + channels[i] + " " +
+                          std::to_string(c.rgb[i] / 255) + "\n";
+            }
+        }
+        script += std::to_string(at) + " float FADE SALPHA 1\n" + std::to_string(at) +
+                  " float FADE DALPHA 1\n";
+        at += 1000;
+    }
+    script += std::to_string(at) + " end\n";
+    CDataFolder data(script);
+    for (const char* name : {"flat.mp4", "flat.webm"}) {
+        const std::string file = data.Path(name);
+        const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --data " + data.Dir() +
+                               " --video " + file + " --fps 4 --size 64x36 2>&1");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        for (size_t i = 0; i < sizeof colours / sizeof colours[0]; ++i) {
+            // The third frame of the colour's second.
+            const std::string frame = DecodeBt709(file, static_cast<int>(i) * 4 + 2);
+            ASSERT_EQ(frame.size(), 64u * 36u * 3u) << name << " " << colours[i].name;
+            EXPECT_LE(MaxDeviation(frame, colours[i].rgb), 2) << name << " " << colours[i].name;
+        }
+    }
+}
+
+// A frame of the show itself, textures and all, against the shot of the same show time from the
+// same start (effects advance frame by frame): the H.264 encoding at the default quality keeps
+// the swirling copies and the twisting wave above 35 dB PSNR at this small size (measured 39.6
+// and 39.8), where the frame before or after, a 33 ms step of the show, measures 22 to 26 dB.
+TEST(VideoExport, FrameMatchesTheShotOfTheSameTime) {
+    if (!OnPath("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    CTempDir out;
+    // Both runs begin at the time at once: the comparison needs the same start, not the frames
+    // before it.
+    const std::string common =
+        "env -u DISPLAY " + Brimsel() + " --quick-start --fps 30 --size 320x180 ";
+    for (const int time : {50000, 155000}) {
+        SCOPED_TRACE(time);
+        const std::string file = out.Path("at" + std::to_string(time) + ".mp4");
+        // The export's third frame lies at time + round(2 × 1000 / 30).
+        const int third = time + 67;
+        ASSERT_EQ(Shell(common + "--video " + file + " --from " + std::to_string(time) + " --to " +
+                        std::to_string(time + 150) + " >/dev/null 2>&1")
+                      .exitCode,
+                  0);
+        ASSERT_EQ(Shell(common + "--headless --out " + out.Dir() + " --from " +
+                        std::to_string(time) + " --shots " + std::to_string(third) +
+                        " >/dev/null 2>&1")
+                      .exitCode,
+                  0);
+        const std::string shot = out.Path("shot_" + std::to_string(third) + ".png");
+        EXPECT_GT(Psnr(file, 2, shot), 35.0);
+        // The same measure tells the neighbouring frames of the moving scene apart.
+        EXPECT_LT(Psnr(file, 1, shot), Psnr(file, 2, shot) - 6.0);
+        EXPECT_LT(Psnr(file, 3, shot), Psnr(file, 2, shot) - 6.0);
+    }
+}
+
+// A name that asks for no container brimsel writes is refused before the script is read or
+// anything drawn: the line lists what is accepted, the exit code is that of a bad command
+// line, and nothing is written.
+TEST(VideoExport, UnknownContainerRefusedBeforeAnythingRenders) {
+    CTempDir work;
+    // No script in the data folder: a refusal that came after loading would name that instead.
+    CTempDir empty;
+    for (const char* name : {"show.avi", "show", "show.mp4.part", "out.mp4/show", ".webm"}) {
+        const SRun run = Shell("cd '" + work.Dir() + "' && env -u DISPLAY " + Brimsel() +
+                               " --data '" + empty.Dir() + "' --video '" + name + "' 2>&1");
+        EXPECT_EQ(run.exitCode, 2) << name;
+        EXPECT_EQ(run.output, std::string("brimsel: option --video: '") + name +
+                                  "' names no container brimsel writes; accepted: .mp4, .mov, "
+                                  ".mkv (H.264 + AAC), .webm (VP9 + Opus)\n");
+        EXPECT_EQ(List(work.Dir()), std::vector<std::string>{}) << name;
+    }
+}
+
+// --crf reaches the encoder: the best quality makes a far larger file than the worst, and the
+// file's frames are all there either way.
+TEST(VideoExport, QualityNumberReachesTheEncoder) {
+    if (!OnPath("ffmpeg") || !OnPath("ffprobe")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    CTempDir out;
+    const struct {
+        const char* name;
+        int best;
+        int worst;
+    } cases[] = {{"q.mp4", 0, 51}, {"q.webm", 4, 63}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t sizes[2] = {0, 0};
+        int n = 0;
+        for (const int crf : {c.best, c.worst}) {
+            const std::string file = out.Path(std::to_string(crf) + c.name);
+            const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --video " + file + " --crf " +
+                                   std::to_string(crf) +
+                                   " --fps 10 --size 160x90 --from 130000 --to 131000 2>&1");
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_EQ(Probe(file)["nb_read_frames"], "10");
+            sizes[n++] = ReadFile(file).size();
+        }
+        EXPECT_GT(sizes[0], 4 * sizes[1]);
+    }
+}
+
+// --frames writes each frame as a PNG numbered on the show's frame grid from show time 0, and
+// each holds exactly the pixels of a shot of its time.
+TEST(VideoExport, PngFramesNumberedOnTheShowGrid) {
+    if (!OnPath("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    const struct {
+        const char* range;
+        int fps;
+        std::vector<std::string> names;
+        const char* from;
+        int sampleTime; // a shot of this time from the same start equals the sample frame
+        const char* sample;
+    } cases[] = {
+        {"--from 40000 --to 40500",
+         10,
+         {"frame_000400.png", "frame_000401.png", "frame_000402.png", "frame_000403.png",
+          "frame_000404.png"},
+         "40000",
+         40300,
+         "frame_000403.png"},
+        {"--from 1:05.000 --to 65100",
+         30,
+         {"frame_001950.png", "frame_001951.png", "frame_001952.png"},
+         "65000",
+         65067,
+         "frame_001952.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        CTempDir out;
+        const std::string common =
+            "env -u DISPLAY " + Brimsel() + " --size 160x90 --fps " + std::to_string(c.fps) + " ";
+        const SRun run = Shell(common + "--frames " + out.Path("seq") + " " + c.range + " 2>&1");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(std::to_string(c.names.size()) + " frames written to " +
+                                  out.Path("seq") + "/"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(List(out.Path("seq")), c.names);
+        ASSERT_EQ(Shell(common + "--headless --out " + out.Dir() + " --from " + c.from +
+                        " --shots " + std::to_string(c.sampleTime) + " >/dev/null 2>&1")
+                      .exitCode,
+                  0);
+        const std::string shot =
+            DecodeRgb(out.Path("shot_" + std::to_string(c.sampleTime) + ".png"));
+        ASSERT_EQ(shot.size(), 160u * 90u * 3u);
+        EXPECT_TRUE(shot == DecodeRgb(out.Path("seq/") + c.sample));
+        // A neighbour differs: the comparison can fail.
+        EXPECT_FALSE(shot == DecodeRgb(out.Path("seq/") + c.names[0]));
+    }
 }

@@ -4,6 +4,7 @@
 #include "FrameBuffer.h"
 #include "HeadlessGL.h"
 #include "VideoExport.h"
+#include "VideoFormat.h"
 #include "audio/Music.h"
 
 #include "XmWriter.h"
@@ -98,8 +99,8 @@ TEST(VideoSound, TheMusicRunsBesideTheFramesAndAsLong) {
         bool sound;
         const char* codec;
     } cases[] = {
-        {"a.mp4", 30, 60, 0, true, "aac"},     {"b.mp4", 24, 50, 700, true, "aac"},
-        {"c.mkv", 25, 40, 1000, true, "opus"}, {"d.mp4", 30, 30, 0, false, ""},
+        {"a.mp4", 30, 60, 0, true, "aac"},      {"b.mp4", 24, 50, 700, true, "aac"},
+        {"c.webm", 25, 40, 1000, true, "opus"}, {"d.mp4", 30, 30, 0, false, ""},
         {"e.mp4", 30, 45, 1500, true, "aac"},
     };
     for (const auto& c : cases) {
@@ -113,7 +114,8 @@ TEST(VideoSound, TheMusicRunsBesideTheFramesAndAsLong) {
             sound.fromFrame = CMusic::FrameAt(static_cast<int64_t>(c.fromMs));
             sound.frames = c.frames;
         }
-        ASSERT_TRUE(video.Open(file, 64, 36, c.fps, error, sound)) << error;
+        const int crf = CrfScale(VideoContainerFor(file)->video).byDefault;
+        ASSERT_TRUE(video.Open(file, 64, 36, c.fps, crf, error, sound)) << error;
         for (int f = 0; f < c.frames; ++f) {
             area.BeginFrame();
             glClearColor(f / static_cast<float>(c.frames), 0.0f, 0.0f, 1.0f);
@@ -133,7 +135,7 @@ TEST(VideoSound, TheMusicRunsBesideTheFramesAndAsLong) {
         EXPECT_EQ(audio["sample_rate"], "48000") << c.name;
         EXPECT_EQ(audio["channels"], "2") << c.name;
         // An encoder spends less on silence: the rate is held where the noise fills the file.
-        // (Matroska keeps no rate per stream.)
+        // (WebM keeps no rate per stream.)
         if (c.fromMs >= 1500 && std::string(c.codec) == "aac") {
             EXPECT_GE(std::atof(audio["bit_rate"].c_str()), 160000.0) << c.name;
         }
