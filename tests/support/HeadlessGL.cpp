@@ -72,3 +72,7 @@ void CHeadlessGL::SavePng(const std::string& name) const {
                          Read(), error);
     }
 }
+
+const CFrameBuffer& CHeadlessGL::Area() const {
+    return m_impl->area;
+}

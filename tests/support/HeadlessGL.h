@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CFrameBuffer;
+
 struct SRGBA {
     int r, g, b, a;
 };
@@ -28,6 +30,8 @@ public:
     // Writes the drawing area as `name` into the build folder's test-pictures/, for a person
     // to look at; a picture that cannot be written fails nothing.
     void SavePng(const std::string& name) const;
+    // The drawing area itself, for code that takes one.
+    const CFrameBuffer& Area() const;
 
 private:
     struct SImpl;
