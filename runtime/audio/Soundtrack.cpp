@@ -3,7 +3,7 @@
 #include "AudioClock.h"
 
 CSoundtrack::CSoundtrack(FDeviceFactory device, FNowNs now)
-    : m_device(std::move(device)), m_now(std::move(now)) {}
+    : m_device(std::move(device)), m_now(std::move(now)), m_music(std::make_unique<CMusic>()) {}
 
 // The device stops asking for samples before the music it reads from goes.
 CSoundtrack::~CSoundtrack() {
@@ -11,12 +11,12 @@ CSoundtrack::~CSoundtrack() {
 }
 
 void CSoundtrack::Open(const std::string& path) {
-    m_music.Open(path);
+    m_music->Open(path);
     m_opened = true;
 }
 
 bool CSoundtrack::WaitLoaded(std::string& error) {
-    return !m_opened || m_music.WaitLoaded(error);
+    return !m_opened || m_music->WaitLoaded(error);
 }
 
 std::unique_ptr<CClock> CSoundtrack::WindowClock(bool sound, int startMs, std::string& notice) {
@@ -28,8 +28,8 @@ std::unique_ptr<CClock> CSoundtrack::WindowClock(bool sound, int startMs, std::s
         return wall;
     }
     // Rendering starts now, from the song's start: it runs far ahead of playback.
-    m_music.Render();
-    auto out = std::make_unique<CAudioOut>(m_music, m_device ? m_device() : nullptr, m_now);
+    m_music->Render();
+    auto out = std::make_unique<CAudioOut>(*m_music, m_device ? m_device() : nullptr, m_now);
     out->SetMuted(m_muted);
     std::string error;
     if (!out->Start(CMusic::FrameAt(static_cast<int64_t>(startMs)), error)) {
@@ -40,6 +40,19 @@ std::unique_ptr<CClock> CSoundtrack::WindowClock(bool sound, int startMs, std::s
     auto clock = std::make_unique<CAudioClock>(*m_out);
     clock->Seek(startMs);
     return clock;
+}
+
+bool CSoundtrack::Reload(const std::string& path, std::string& error) {
+    auto fresh = std::make_unique<CMusic>();
+    fresh->Open(path);
+    if (!fresh->WaitLoaded(error)) {
+        return false;
+    }
+    // The device reads from the music it was given: it stops before that music goes.
+    m_out.reset();
+    m_music = std::move(fresh);
+    m_opened = true;
+    return true;
 }
 
 void CSoundtrack::SetMuted(bool muted) {

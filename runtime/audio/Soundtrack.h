@@ -36,12 +36,18 @@ public:
     void SetMuted(bool muted);
     bool Muted() const { return m_muted; }
 
-    CMusic& Music() { return m_music; }
+    // Reads the module at `path` anew (the edit mode, after a save) and, once it has loaded,
+    // plays it in place of the old one: the device stops, and the clock a later WindowClock
+    // gives follows the new sound. A file that does not load leaves the old music playing and
+    // returns false with "PATH: reason". Waits for the file to be read.
+    bool Reload(const std::string& path, std::string& error);
+
+    CMusic& Music() { return *m_music; }
 
 private:
     FDeviceFactory m_device;
     FNowNs m_now;
-    CMusic m_music;
+    std::unique_ptr<CMusic> m_music; // never null
     bool m_opened = false;
     bool m_muted = false;
     std::unique_ptr<CAudioOut> m_out;

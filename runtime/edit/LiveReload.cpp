@@ -51,21 +51,21 @@ SReloadChanges CLiveReload::Poll(CFileWatcher::TTime now) {
     return changes;
 }
 
-void CLiveReload::PictureRead(const std::string& path, const std::string& error) {
-    auto found = std::find_if(m_pictureErrors.begin(), m_pictureErrors.end(),
-                              [&path](const SPictureError& e) { return e.path == path; });
-    if (found != m_pictureErrors.end()) {
-        m_pictureErrors.erase(found);
+void CLiveReload::FileRead(const std::string& path, const std::string& error) {
+    auto found = std::find_if(m_fileErrors.begin(), m_fileErrors.end(),
+                              [&path](const SFileError& e) { return e.path == path; });
+    if (found != m_fileErrors.end()) {
+        m_fileErrors.erase(found);
     }
     if (!error.empty()) {
-        m_pictureErrors.push_back({path, error});
+        m_fileErrors.push_back({path, error});
     }
 }
 
 std::vector<std::string> CLiveReload::ErrorLines() const {
     std::vector<std::string> lines = m_scriptErrors;
-    for (const SPictureError& e : m_pictureErrors) {
-        lines.push_back(e.error + " (the previous picture stays)");
+    for (const SFileError& e : m_fileErrors) {
+        lines.push_back(e.error);
     }
     return lines;
 }

@@ -37,18 +37,18 @@ public:
     // What changed on disk, at most once per interval; the script is read again here. A
     // script with errors leaves its errors on screen; the next good one clears them.
     SReloadChanges Poll(CFileWatcher::TTime now);
-    // How reading a changed picture went: `error` empty for success, which clears an error
-    // that an earlier reading of it left.
-    void PictureRead(const std::string& path, const std::string& error);
+    // How reading a changed picture or music file went: `error` (the line to show) empty for
+    // success, which clears the line that an earlier reading of it left.
+    void FileRead(const std::string& path, const std::string& error);
     // What stays on screen while something failed to load: the script's first errors, then
-    // one line per picture that did not load. Empty when everything loaded.
+    // one line per other file that did not load. Empty when everything loaded.
     std::vector<std::string> ErrorLines() const;
 
     // Errors of a script shown at most, before "and N more errors".
     static constexpr size_t kShownErrors = 8;
 
 private:
-    struct SPictureError {
+    struct SFileError {
         std::string path;
         std::string error;
     };
@@ -57,5 +57,5 @@ private:
     CFileWatcher m_watcher;
     std::vector<std::string> m_pictures;
     std::vector<std::string> m_scriptErrors;
-    std::vector<SPictureError> m_pictureErrors;
+    std::vector<SFileError> m_fileErrors;
 };

@@ -94,6 +94,7 @@ private:
     EStop PollInput();
     void Reload();
     void ApplyScript(const STimeline& timeline, int time);
+    void ReloadMusic(const std::string& path, int time);
     void WatchFiles();
     SScriptSource ScriptSource() const;
     std::string DataName(const std::string& path) const;
@@ -540,13 +541,39 @@ void CShow::Reload() {
     for (const std::string& path : changes.pictures) {
         std::string error;
         const bool ok = m_state.textures.Reload(path, error);
-        m_edit->PictureRead(path, ok ? "" : error);
-        Say(ok ? "reloaded " + DataName(path) + " at " + TimeText(time)
-               : error + " (the previous picture stays)");
+        const std::string line = ok ? "" : error + " (the previous picture stays)";
+        m_edit->FileRead(path, line);
+        Say(ok ? "reloaded " + DataName(path) + " at " + TimeText(time) : line);
     }
     for (const std::string& path : changes.others) {
-        Say(DataName(path) + " changed: the sound takes it up when the show is started again");
+        ReloadMusic(path, time);
     }
+}
+
+// The music read anew plays on from `time`: in a window the sound's clock is made again for
+// it, paused if the show was.
+void CShow::ReloadMusic(const std::string& path, int time) {
+    const bool paused = m_clock->Paused();
+    std::string error;
+    if (!m_soundtrack.Reload(path, error)) {
+        const std::string line = error + " (the previous music plays on)";
+        m_edit->FileRead(path, line);
+        Say(line);
+        return;
+    }
+    m_edit->FileRead(path, "");
+    if (!m_settings.headless) {
+        // The old clock followed the device that the reload stopped: it is not asked again.
+        std::string notice;
+        std::unique_ptr<CClock> clock = m_soundtrack.WindowClock(m_settings.music, time, notice);
+        clock->SetPaused(paused);
+        m_playhead->SetClock(*clock);
+        m_clock = std::move(clock);
+        if (!notice.empty()) {
+            Say(notice);
+        }
+    }
+    Say("reloaded " + DataName(path) + " at " + TimeText(time));
 }
 
 void CShow::ApplyScript(const STimeline& timeline, int time) {

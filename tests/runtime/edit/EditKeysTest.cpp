@@ -199,3 +199,76 @@ TEST(EditKeys, FinerSeekingAndWhatRunsNowInAWindow) {
     EXPECT_EQ(Different(last, errors, 0, kHeight - 40), 0);
     EXPECT_EQ(Different(last, fixed, 0, kHeight), 0) << "the error stayed after a good save";
 }
+
+namespace {
+
+const char* const kMusicDriver = R"sh(
+fail() { echo "$1" > failed.txt; kill $pid 2>/dev/null; exit 1; }
+wait_for() {
+    n=0
+    while [ "$(grep -c -- "$1" log.txt)" -lt "$2" ]; do
+        n=$((n + 1))
+        [ $n -gt 300 ] && fail "waited in vain for $2 x '$1'"
+        kill -0 $pid 2>/dev/null || fail "the program ended before $2 x '$1'"
+        sleep 0.1
+    done
+}
+save() { cat > "$1.new" && mv -f "$1.new" "$1"; }
+SDL_AUDIODRIVER=dummy "$1" --data "$2" --edit --size 320x180 --windowed > log.txt 2>&1 &
+pid=$!
+wait_for "playing from" 1
+save "$2/music/song.xm" < junk.txt
+wait_for "the previous music plays on" 1
+save "$2/music/song.xm" < "$3"
+wait_for "reloaded music/song.xm at" 1
+sleep 1
+WINDOW=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
+xdotool windowfocus --sync "$WINDOW"
+xdotool key space
+wait_for "paused at" 1
+xdotool key Escape
+wait $pid
+echo $? > exit.txt
+)sh";
+
+} // namespace
+
+// The music saved while the show plays: a file that does not load leaves the old music
+// playing and says so; a good one plays on from where the show is, and the show's clock
+// goes on with it.
+TEST(EditKeys, MusicSavedWhileTheShowPlays) {
+    for (const char* tool : {"xvfb-run", "xdotool"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed (tools/debian-packages)";
+        }
+    }
+    const std::string module = BRIMSEL_TEST_DATA_DIR "/music/brimsel.xm";
+    if (!Exists(module)) {
+        GTEST_SKIP() << "no soundtrack module in the project";
+    }
+    CDataFolder data("music music/song.xm\n"
+                     "0 start CLEAR layer 0\n"
+                     "0 int CLEAR CLEARCOLOR 255\n"
+                     "60000 end\n");
+    mkdir(data.Path("music").c_str(), 0755);
+    ASSERT_EQ(Shell("cp '" + module + "' '" + data.Path("music/song.xm") + "'").exitCode, 0);
+    CTempDir dir;
+    WriteFile(dir.Path("driver.sh"), kMusicDriver);
+    WriteFile(dir.Path("junk.txt"), "not a module\n");
+    const std::string server = std::to_string(100 + (getpid() * 5) % 800);
+    const SRun run = Shell("cd '" + dir.Dir() +
+                           "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -n " +
+                           server + " -s '-screen 0 640x360x24' sh driver.sh " + Brimsel() + " '" +
+                           data.Dir() + "' '" + module + "' 2>&1");
+    const std::string log = ReadFile(dir.Path("log.txt"));
+    ASSERT_EQ(run.exitCode, 0) << ReadFile(dir.Path("failed.txt")) << run.output << log;
+    EXPECT_EQ(ReadFile(dir.Path("exit.txt")), "0\n") << log;
+    const std::vector<std::string> kept = LinesStartingWith(log, data.Path("music/song.xm") + ": ");
+    ASSERT_EQ(kept.size(), 1u) << log;
+    EXPECT_NE(kept[0].find("(the previous music plays on)"), std::string::npos) << kept[0];
+    const std::vector<std::string> reloaded = Said(log, "reloaded music/song.xm at ");
+    const std::vector<std::string> paused = Said(log, "paused at ");
+    ASSERT_EQ(reloaded.size(), 1u) << log;
+    ASSERT_EQ(paused.size(), 1u) << log;
+    EXPECT_GT(TimeOf(paused[0]), TimeOf(reloaded[0]) + 500) << "the clock stood after the reload";
+}

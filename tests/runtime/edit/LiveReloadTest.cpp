@@ -133,13 +133,12 @@ TEST_F(CLiveReloadTest, PicturesAndMusicAreReportedApartFromTheScript) {
     EXPECT_EQ(changes.pictures, std::vector<std::string>{m_dir.Path("b.jpg")});
     EXPECT_EQ(changes.others, std::vector<std::string>{m_dir.Path("song.xm")});
 
-    reload.PictureRead(m_dir.Path("b.jpg"), "textures/b.jpg: not a JPEG file");
-    reload.PictureRead(m_dir.Path("a.jpg"), "textures/a.jpg: empty file");
-    reload.PictureRead(m_dir.Path("b.jpg"), "textures/b.jpg: truncated or corrupt data");
+    reload.FileRead(m_dir.Path("b.jpg"), "textures/b.jpg: not a JPEG file");
+    reload.FileRead(m_dir.Path("a.jpg"), "textures/a.jpg: empty file");
+    reload.FileRead(m_dir.Path("b.jpg"), "textures/b.jpg: truncated or corrupt data");
     EXPECT_EQ(reload.ErrorLines(),
-              (std::vector<std::string>{
-                  "textures/a.jpg: empty file (the previous picture stays)",
-                  "textures/b.jpg: truncated or corrupt data (the previous picture stays)"}));
+              (std::vector<std::string>{"textures/a.jpg: empty file",
+                                        "textures/b.jpg: truncated or corrupt data"}));
     // A broken script and a broken picture are both listed, the script first.
     Save(m_dir.Path("brimsel.zaplex"), "0 strat CLEAR\n");
     changes = Look(reload);
@@ -147,7 +146,7 @@ TEST_F(CLiveReloadTest, PicturesAndMusicAreReportedApartFromTheScript) {
     EXPECT_FALSE(changes.scriptOk);
     ASSERT_EQ(reload.ErrorLines().size(), 3u);
     EXPECT_EQ(reload.ErrorLines()[0].rfind("brimsel.zaplex:1: ", 0), 0u);
-    reload.PictureRead(m_dir.Path("a.jpg"), "");
-    reload.PictureRead(m_dir.Path("b.jpg"), "");
+    reload.FileRead(m_dir.Path("a.jpg"), "");
+    reload.FileRead(m_dir.Path("b.jpg"), "");
     EXPECT_EQ(reload.ErrorLines().size(), 1u);
 }
