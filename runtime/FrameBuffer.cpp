@@ -4,27 +4,21 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
 CFrameBuffer::~CFrameBuffer() {
     Destroy();
 }
 
 bool CFrameBuffer::Create(int width, int height, std::string& error) {
     Destroy();
-    m_width = width;
-    m_height = height;
+    m_fullWidth = width;
+    m_fullHeight = height;
     glGenFramebuffers(1, &m_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glGenRenderbuffers(1, &m_colorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
     glGenRenderbuffers(1, &m_depthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
+    if (!Allocate(width, height)) {
         error = "the GL driver cannot create a " + std::to_string(width) + "x" +
                 std::to_string(height) + " drawing area";
         Destroy();
@@ -32,6 +26,66 @@ bool CFrameBuffer::Create(int width, int height, std::string& error) {
     }
     Bind();
     return true;
+}
+
+// The area's framebuffer bound: storage for both buffers at `width` x `height`.
+bool CFrameBuffer::Allocate(int width, int height) {
+    m_width = width;
+    m_height = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool CFrameBuffer::SetDrawSize(int width, int height, std::string& error) {
+    width = std::max(1, std::min(width, m_fullWidth));
+    height = std::max(1, std::min(height, m_fullHeight));
+    if (width == m_width && height == m_height) {
+        return true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    if (!Allocate(width, height)) {
+        error = "the GL driver cannot draw the area at " + std::to_string(width) + "x" +
+                std::to_string(height);
+        Allocate(m_fullWidth, m_fullHeight);
+        Bind();
+        return false;
+    }
+    Bind();
+    return true;
+}
+
+void CFrameBuffer::ScaleEffectViewport() {
+    if (m_width == m_fullWidth && m_height == m_fullHeight) {
+        return;
+    }
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    if (v[0] == m_viewport[0] && v[1] == m_viewport[1] && v[2] == m_viewport[2] &&
+        v[3] == m_viewport[3]) {
+        return;
+    }
+    // Edges are scaled, not the extent, so that adjacent viewports stay adjacent.
+    auto scaleX = [this](long long x) { return static_cast<int>(x * m_width / m_fullWidth); };
+    auto scaleY = [this](long long y) { return static_cast<int>(y * m_height / m_fullHeight); };
+    const int x0 = scaleX(v[0]);
+    const int y0 = scaleY(v[1]);
+    const int x1 = scaleX(static_cast<long long>(v[0]) + v[2]);
+    const int y1 = scaleY(static_cast<long long>(v[1]) + v[3]);
+    SetViewport(x0, y0, x1 - x0, y1 - y0);
+}
+
+void CFrameBuffer::SetViewport(int x, int y, int width, int height) const {
+    glViewport(x, y, width, height);
+    m_viewport[0] = x;
+    m_viewport[1] = y;
+    m_viewport[2] = width;
+    m_viewport[3] = height;
 }
 
 void CFrameBuffer::Destroy() {
@@ -46,16 +100,17 @@ void CFrameBuffer::Destroy() {
 
 void CFrameBuffer::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glViewport(0, 0, m_width, m_height);
+    SetViewport(0, 0, m_width, m_height);
 }
 
 void CFrameBuffer::BlitToWindow(int windowWidth, int windowHeight, bool letterbox) const {
     int w = windowWidth;
-    int h = letterbox ? static_cast<int>(static_cast<long long>(windowWidth) * m_height / m_width)
-                      : windowHeight;
+    int h = letterbox
+                ? static_cast<int>(static_cast<long long>(windowWidth) * m_fullHeight / m_fullWidth)
+                : windowHeight;
     if (h > windowHeight) {
         h = windowHeight;
-        w = static_cast<int>(static_cast<long long>(windowHeight) * m_width / m_height);
+        w = static_cast<int>(static_cast<long long>(windowHeight) * m_fullWidth / m_fullHeight);
     }
     const int x = (windowWidth - w) / 2;
     const int y = (windowHeight - h) / 2;

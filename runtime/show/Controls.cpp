@@ -174,8 +174,8 @@ void CPlayControls::Say(const std::string& line) {
     m_console.AddLine(line, false);
 }
 
-// The drawing area as it is now, into screenshots/ in the working directory, named after the
-// show time; a second picture at the same time gets a number after it.
+// The drawing area as it is now, at its full size, into screenshots/ in the working directory,
+// named after the show time; a second picture at the same time gets a number after it.
 void CPlayControls::WriteScreenshot(int time) {
     std::string error;
     if (!MakeDirectories("screenshots", error)) {
@@ -187,6 +187,11 @@ void CPlayControls::WriteScreenshot(int time) {
     std::string name = std::string(stem) + ".png";
     for (int n = 2; PathExists(name); ++n) {
         name = std::string(stem) + "-" + std::to_string(n) + ".png";
+    }
+    if (m_area.Width() != m_area.FullWidth() || m_area.Height() != m_area.FullHeight()) {
+        if (m_drawFullSize) {
+            m_drawFullSize(time);
+        }
     }
     std::vector<uint8_t> pixels;
     m_area.Read(pixels);

@@ -6,6 +6,7 @@
 #include "Seek.h"
 #include "Timeline.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     // The script that plays now: its effects' start times for the scene keys and its beat
     // grid for the overlay.
     void SetScript(const STimeline& timeline);
+    // Draws the frame at a show time again at the drawing area's full size; a screenshot of a
+    // frame drawn smaller (dynamic resolution) asks for it first.
+    void SetFullSizeDrawer(std::function<void(int time)> draw) { m_drawFullSize = std::move(draw); }
     // The "what runs now" overlay (F2).
     bool OverlayShown() const { return m_overlay; }
     std::vector<std::string> OverlayText() const;
@@ -70,6 +74,7 @@ private:
     bool m_escapeQuits;
     bool m_quit = false;
     bool m_overlay = false;
+    std::function<void(int time)> m_drawFullSize;
     std::vector<int> m_sceneStarts;
     STimelineTempo m_tempo;
 };

@@ -106,6 +106,8 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             o.windowMode = 1;
         } else if (arg == "--no-vsync") {
             o.noVsync = true;
+        } else if (arg == "--no-dynamic-resolution") {
+            o.noDynamicResolution = true;
         } else if (arg == "--edit") {
             o.edit = true;
         } else if (arg == "--mute") {
@@ -253,8 +255,11 @@ const char* OptionsUsage() {
            "  --loop               play the show again when it ends; --loop=N plays it N "
            "times\n"
            "  --no-vsync           do not wait for the display's refresh\n"
-           "  --edit               watch the script, the pictures and the music while the "
-           "show\n"
+           "  --no-dynamic-resolution\n"
+           "                       in a window, always draw at the full size; by default the\n"
+           "                       drawing area shrinks (to half per side at most) while frames\n"
+           "                       run late and grows back when there is room (F1 shows it)\n"
+           "  --edit               watch the script, the pictures and the music while the show\n"
            "                       plays and play every save at once, from where the show is;\n"
            "                       a script with errors keeps the previous one and shows them\n"
            "  --mute               start with the music muted (M unmutes); with --video, no\n"

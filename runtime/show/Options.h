@@ -20,6 +20,7 @@ struct SOptions {
     int to = -1;              // show time (ms) to stop at; -1 = the script's end
     int runs = -1;            // times to play the show; 0 = until quit; -1 = as configured
     bool noVsync = false;
+    bool noDynamicResolution = false; // a window run keeps the full drawing area
     bool edit = false;     // play saves of the script, pictures and music while the show plays
     bool glCheck = false;  // glGetError after every frame
     bool verify = false;   // headless run that reports GL errors and blank stretches

@@ -69,9 +69,29 @@ void CRunReport::Reloaded(int reload, const std::string& time) const {
 }
 
 std::string CRunReport::Summary(double seconds) const {
-    char line[160];
-    const size_t frames = m_frameMs.size();
-    std::snprintf(line, sizeof line, "%zu frames in %.2f s (%.1f fps), median frame %.2f ms",
-                  frames, seconds, seconds > 0.0 ? frames / seconds : 0.0, Median(m_frameMs));
-    return line;
+    return FrameSummary(m_frameMs, seconds, m_refreshMs);
+}
+
+std::string FrameSummary(const std::vector<double>& frameMs, double seconds, double refreshMs) {
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t frames = sorted.size();
+    const double p99 = frames == 0 ? 0.0 : sorted[(frames * 99 + 99) / 100 - 1];
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%zu frames in %.2f s (%.1f fps), median frame %.2f ms, p99 %.2f ms, worst "
+                  "%.2f ms",
+                  frames, seconds, seconds > 0.0 ? frames / seconds : 0.0, Median(sorted), p99,
+                  frames == 0 ? 0.0 : sorted.back());
+    std::string summary = line;
+    if (refreshMs > 0.0) {
+        const auto late = std::count_if(sorted.begin(), sorted.end(),
+                                        [refreshMs](double ms) { return ms > refreshMs; });
+        const auto twice = std::count_if(sorted.begin(), sorted.end(),
+                                         [refreshMs](double ms) { return ms > 2.0 * refreshMs; });
+        std::snprintf(line, sizeof line, ", %ld late (over %.1f ms), %ld over two refreshes",
+                      static_cast<long>(late), refreshMs, static_cast<long>(twice));
+        summary += line;
+    }
+    return summary;
 }

@@ -25,9 +25,11 @@ public:
     // no more than the script running needs.
     void Reloaded(int reload, const std::string& time) const;
 
-    // The time one drawn frame took, from the start of its drawing to its last output, ms.
+    // The time one drawn frame took, one whole turn of the frame loop, ms.
     void AddFrame(double ms) { m_frameMs.push_back(ms); }
-    // "N frames in S s (R fps), median frame M ms" for a show that took `seconds`.
+    // A window run: one refresh of the display, ms; the summary then counts late frames.
+    void SetRefresh(double ms) { m_refreshMs = ms; }
+    // FrameSummary of the frames so far, for a show that took `seconds`.
     std::string Summary(double seconds) const;
 
 private:
@@ -35,4 +37,9 @@ private:
     bool m_printRuns;
     int m_listsBefore = 0;
     std::vector<double> m_frameMs;
+    double m_refreshMs = 0.0;
 };
+
+// "N frames in S s (R fps), median frame M ms, p99 P ms, worst W ms" (p99 by nearest rank),
+// and with `refreshMs` > 0 ", L late (over R ms), V over two refreshes".
+std::string FrameSummary(const std::vector<double>& frameMs, double seconds, double refreshMs);

@@ -61,6 +61,7 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     s.fullscreen = options.windowMode >= 0 ? options.windowMode == 1 : !startup.m_windowed;
     s.vsync = !options.noVsync && startup.m_vsync && variables.swapInterval != 0;
     s.frameCap = startup.m_maxFramesPerSecond;
+    s.dynamicResolution = !s.headless && options.shots.empty() && !options.noDynamicResolution;
     s.hideCursor = startup.m_hideCursor;
     s.letterbox = variables.letterbox;
     s.monitor = startup.m_display;
@@ -95,7 +96,7 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
 
     s.glCheck = options.glCheck || options.verify || variables.glCheck;
     s.showStats = variables.showStats;
-    s.frameSummary = s.headless || variables.frameSummary;
+    s.frameSummary = s.headless || variables.frameSummary || IsSet(env, "BRIMSEL_FRAME_SUMMARY");
     s.runReport = IsSet(env, "BRIMSEL_RUN_REPORT");
     const char* mark = env("BRIMSEL_MARK_FIRST_FRAME");
     s.markFirstFrame = mark != nullptr && std::strcmp(mark, "1") == 0;

@@ -24,6 +24,9 @@ struct SSettings {
     bool windowSystem = false;
     bool fullscreen = false;
     bool vsync = true;
+    // A window run draws heavy frames smaller and scales them up (CDynamicResolution). Headless
+    // runs and their outputs always keep the exact size.
+    bool dynamicResolution = false;
     // Frames a second the window loop keeps to when vsync is off; 0 = no cap.
     int frameCap = 0;
     bool hideCursor = true;
@@ -67,9 +70,10 @@ struct SSettings {
     bool verify = false;
     std::string hashFile;
 
-    bool glCheck = false;      // report GL errors after every frame
-    bool showStats = false;    // the statistics line at start (F1 toggles it)
-    bool frameSummary = false; // the frame count and median frame time at the end
+    bool glCheck = false;   // report GL errors after every frame
+    bool showStats = false; // the statistics line at start (F1 toggles it)
+    // The frame count and frame times at the end: headless, or asked ($BRIMSEL_FRAME_SUMMARY).
+    bool frameSummary = false;
     bool holdInterrupts = false;
     bool runReport = false;      // a line per run: what is held, memory in use
     bool markFirstFrame = false; // the start-up mark when the first frame is finished

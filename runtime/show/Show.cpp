@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Controls.h"
 #include "Display.h"
+#include "DynamicResolution.h"
 #include "Font.h"
 #include "FrameBuffer.h"
 #include "FrameOutput.h"
@@ -100,11 +101,13 @@ private:
     std::string DataName(const std::string& path) const;
     bool PlayTimeline(int time);
     bool DrawFrame(int time);
+    void DrawAtSize(int time, bool fullSize);
     void CheckGL(int time);
     EStop HandToOutputs(int time);
     void Present(int time);
     void DrawOverlays(int width, int height, int time, bool paused);
     void Pace(SteadyClock::time_point began, bool drawn);
+    void Resize(SteadyClock::time_point turnBegan);
     int Conclude(EStop stop, double seconds);
 
     void Say(const std::string& line) { m_state.console.AddLine(line, false); }
@@ -130,7 +133,8 @@ private:
     std::unique_ptr<CStatsOverlay> m_stats;
     std::unique_ptr<CPlayControls> m_controls;
     std::unique_ptr<CLiveReload> m_edit; // with --edit: the files watched, the errors shown
-    int m_reloads = 0;                   // scripts taken up while the show played
+    std::unique_ptr<CDynamicResolution> m_resolution; // a window run's drawing size, else null
+    int m_reloads = 0;                                // scripts taken up while the show played
     // Headless with --edit: the wall-clock time of show time 0, which frames are paced to.
     SteadyClock::time_point m_paceOrigin;
     long long m_frameIndex = 0; // frames handed to the outputs
@@ -437,6 +441,16 @@ int CShow::Play() {
                                                  m_state.console, m_soundtrack,
                                                  m_settings.fullscreen, m_settings.escapeQuits);
     m_controls->SetScript(m_timeline);
+    m_controls->SetFullSizeDrawer([this](int time) { DrawAtSize(time, true); });
+    m_stats->SetArea(m_area.Width(), m_area.Height(), m_area.FullWidth());
+    if (!m_settings.headless) {
+        const double refresh = m_display->RefreshRate();
+        const double refreshMs = 1000.0 / (refresh > 0.0 ? refresh : 60.0);
+        m_report.SetRefresh(refreshMs);
+        if (m_settings.dynamicResolution) {
+            m_resolution = std::make_unique<CDynamicResolution>(refreshMs);
+        }
+    }
     if (m_settings.edit) {
         WatchFiles();
     }
@@ -469,6 +483,7 @@ EStop CShow::PlayRun() {
         Say("playing from " + TimeText(m_settings.startTime));
     }
     for (;;) {
+        const SteadyClock::time_point turnBegan = SteadyClock::now();
         const EStop input = PollInput();
         if (input != EStop::None) {
             return input;
@@ -490,12 +505,17 @@ EStop CShow::PlayRun() {
         if (outputs != EStop::None) {
             return outputs;
         }
+        Present(time);
+        if (drawn) {
+            Resize(turnBegan);
+        }
+        Pace(began, drawn);
+        // A frame's time is the whole turn of the loop, the pacer's wait included: what the
+        // next frame waits for.
         if (drawn) {
             m_report.AddFrame(
-                std::chrono::duration<double, std::milli>(SteadyClock::now() - began).count());
+                std::chrono::duration<double, std::milli>(SteadyClock::now() - turnBegan).count());
         }
-        Present(time);
-        Pace(began, drawn);
         m_clock->FrameDone();
     }
 }
@@ -653,16 +673,37 @@ bool CShow::PlayTimeline(int time) {
 // Draws the frame at `time` into the drawing area. A paused show keeps its last frame there
 // and only shows it again; false then.
 bool CShow::DrawFrame(int time) {
-    const bool redraw = m_playhead->TakeRedraw();
-    if (m_clock->Paused() && !m_settings.headless && !redraw) {
+    bool redraw = m_playhead->TakeRedraw();
+    const bool paused = m_clock->Paused() && !m_settings.headless;
+    // A paused window shows a still picture, which needs no speed: one drawn smaller is drawn
+    // again at the full size.
+    const bool smaller = m_area.Width() != m_area.FullWidth();
+    if (paused && !redraw && !smaller) {
         return false;
     }
-    m_area.BeginFrame();
-    m_player->Render(time);
+    DrawAtSize(time, paused);
     if (m_settings.glCheck) {
         CheckGL(time);
     }
     return true;
+}
+
+// Draws the frame at `time` into the drawing area: at its full size, or at the size dynamic
+// resolution chose.
+void CShow::DrawAtSize(int time, bool fullSize) {
+    if (m_resolution != nullptr) {
+        const int eighths = fullSize ? CDynamicResolution::kFull : m_resolution->Eighths();
+        std::string error;
+        if (!m_area.SetDrawSize(CDynamicResolution::ScaledSize(m_area.FullWidth(), eighths),
+                                CDynamicResolution::ScaledSize(m_area.FullHeight(), eighths),
+                                error)) {
+            Say(error + ": dynamic resolution is off");
+            m_resolution.reset();
+        }
+        m_stats->SetArea(m_area.Width(), m_area.Height(), m_area.FullWidth());
+    }
+    m_area.BeginFrame();
+    m_player->Render(time, [this] { m_area.ScaleEffectViewport(); });
 }
 
 void CShow::CheckGL(int time) {
@@ -728,6 +769,19 @@ void CShow::DrawOverlays(int width, int height, int time, bool paused) {
         static const float kError[3] = {1.0f, 0.55f, 0.45f};
         DrawTextPanel(m_font, width, height, EPanelPlace::Bottom, 0, m_edit->ErrorLines(), kError);
     }
+}
+
+// A window run: the frame just shown, from the start of its turn to the end of Present (where
+// the software rasterizer finishes it), tells whether the next frames are drawn smaller or
+// larger. Frames of a paused show are drawn at the full size and do not count.
+void CShow::Resize(SteadyClock::time_point turnBegan) {
+    if (m_resolution == nullptr || m_clock->Paused()) {
+        return;
+    }
+    const SteadyClock::time_point now = SteadyClock::now();
+    const double nowMs = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
+    const double frameMs = std::chrono::duration<double, std::milli>(now - turnBegan).count();
+    m_resolution->FrameShown(nowMs, frameMs);
 }
 
 // Headless, one frame stays in flight in the driver. In a window, a frame shown again needs

@@ -25,10 +25,11 @@ void CStatsOverlay::Draw(int width, int height, int time, bool paused) const {
             std::chrono::duration<double>(m_presented.back() - m_presented.front()).count();
         fps = span > 0.0 ? (m_presented.size() - 1) / span : 0.0;
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "%s%s  frame %.1f ms  %.0f fps",
+    char line[200];
+    const int percent = m_fullWidth > 0 ? (m_areaWidth * 100 + m_fullWidth / 2) / m_fullWidth : 0;
+    std::snprintf(line, sizeof line, "%s%s  frame %.1f ms  %.0f fps  area %dx%d %d%%",
                   FormatTimelineTime(time < 0 ? 0 : time).c_str(), paused ? " paused" : "",
-                  fps > 0.0 ? 1000.0 / fps : 0.0, fps);
+                  fps > 0.0 ? 1000.0 / fps : 0.0, fps, m_areaWidth, m_areaHeight, percent);
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

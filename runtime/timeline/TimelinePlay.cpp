@@ -78,10 +78,13 @@ void CTimelinePlayer::Advance(int time) {
     }
 }
 
-void CTimelinePlayer::Render(int time) {
+void CTimelinePlayer::Render(int time, const std::function<void()>& afterEach) {
     for (const SRunning& running : m_running) {
         if (CEffect* effect = m_effects[running.effect]) {
             effect->RenderFrame(time);
+            if (afterEach) {
+                afterEach();
+            }
         }
     }
 }

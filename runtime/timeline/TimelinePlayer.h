@@ -42,8 +42,9 @@ public:
     // Applies, in file order, every event not yet applied whose time is at or before `time`.
     // Reaching the end ends every running effect.
     void Advance(int time);
-    // RenderFrame(time) of each running effect, lower layer first.
-    void Render(int time);
+    // RenderFrame(time) of each running effect, lower layer first; `afterEach`, when given, is
+    // called after each of them (the runtime fixes up the state an effect left there).
+    void Render(int time, const std::function<void()>& afterEach = nullptr);
     // Ends every running effect, lower layer first. Calling it again does nothing.
     void StopAll();
     // True when `time` is at or past the show's end: that frame is not drawn.

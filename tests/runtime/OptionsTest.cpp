@@ -24,10 +24,12 @@ bool Parse(std::vector<std::string> args, SOptions& options, std::string& error)
 TEST(Options, GoodLines) {
     SOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"--headless", "--fps", "30", "--shots", "1000,0,2500", "--out", "/tmp/x",
-                       "--size", "640x360", "--start", "5000", "--to", "9000", "--no-vsync",
-                       "--data", "d", "--loop=3", "--gl-check", "--edit"},
-                      o, error))
+    ASSERT_TRUE(
+        Parse({"--headless", "--fps",    "30",         "--shots",    "1000,0,2500",
+               "--out",      "/tmp/x",   "--size",     "640x360",    "--start",
+               "5000",       "--to",     "9000",       "--no-vsync", "--data",
+               "d",          "--loop=3", "--gl-check", "--edit",     "--no-dynamic-resolution"},
+              o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.fps, 30);
@@ -42,11 +44,13 @@ TEST(Options, GoodLines) {
     EXPECT_EQ(o.runs, 3);
     EXPECT_TRUE(o.glCheck);
     EXPECT_TRUE(o.edit);
+    EXPECT_TRUE(o.noDynamicResolution);
 
     SOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
     EXPECT_FALSE(defaults.headless);
     EXPECT_FALSE(defaults.edit);
+    EXPECT_FALSE(defaults.noDynamicResolution);
     EXPECT_EQ(defaults.windowMode, -1);
     EXPECT_EQ(defaults.runs, -1);
     EXPECT_EQ(defaults.start, -1);

@@ -80,6 +80,7 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
         {"windowSystem", flag(s.windowSystem)},
         {"fullscreen", flag(s.fullscreen)},
         {"vsync", flag(s.vsync)},
+        {"dynamicResolution", flag(s.dynamicResolution)},
         {"frameCap", std::to_string(s.frameCap)},
         {"hideCursor", flag(s.hideCursor)},
         {"letterbox", flag(s.letterbox)},
@@ -140,6 +141,7 @@ const std::vector<SCase>& Cases() {
           {"windowSystem", "0"},
           {"fullscreen", "0"},
           {"vsync", "1"},
+          {"dynamicResolution", "1"},
           {"runs", "1"},
           {"fps", "60"},
           {"start", "0"},
@@ -252,7 +254,7 @@ const std::vector<SCase>& Cases() {
              in.variables.loop = true;
              in.args = Args{"--shots", "500"};
          },
-         {{"runs", "0"}, {"headless", "0"}}},
+         {{"runs", "0"}, {"headless", "0"}, {"dynamicResolution", "0"}}},
         {"--loop=3", [](SInputs& in) { in.args = Args{"--loop=3"}; }, {{"runs", "3"}}},
         {"loop variable", [](SInputs& in) { in.variables.loop = true; }, {{"runs", "0"}}},
         {"runs asked by the program", [](SInputs& in) { in.request.runs = 2; }, {{"runs", "2"}}},
@@ -275,6 +277,17 @@ const std::vector<SCase>& Cases() {
          [](SInputs& in) { in.args = Args{"--fullscreen"}; },
          {{"fullscreen", "1"}}},
         {"--no-vsync", [](SInputs& in) { in.args = Args{"--no-vsync"}; }, {{"vsync", "0"}}},
+        {"--no-dynamic-resolution",
+         [](SInputs& in) { in.args = Args{"--no-dynamic-resolution"}; },
+         {{"dynamicResolution", "0"}, {"headless", "0"}}},
+        {"headless keeps the exact size",
+         [](SInputs& in) { in.args = Args{"--headless"}; },
+         {{"dynamicResolution", "0"}}},
+        {"an export keeps the exact size",
+         [](SInputs& in) {
+             in.args = Args{"--video", "show.mp4"};
+         },
+         {{"dynamicResolution", "0"}, {"headless", "1"}}},
         {"record without vsync", [](SInputs& in) { in.startup.m_vsync = false; }, {{"vsync", "0"}}},
         {"swap interval 0", [](SInputs& in) { in.variables.swapInterval = 0; }, {{"vsync", "0"}}},
         {"window details from the record",
@@ -410,6 +423,16 @@ const std::vector<SCase>& Cases() {
           {"frameSummary", "1"},
           {"loadingBar", "0"},
           {"script", "other.zaplex/other"}}},
+        {"frame summary of a window run asked in the environment",
+         [](SInputs& in) {
+             in.env = {{"BRIMSEL_FRAME_SUMMARY", "1"}};
+         },
+         {{"frameSummary", "1"}, {"headless", "0"}}},
+        {"an empty BRIMSEL_FRAME_SUMMARY asks nothing",
+         [](SInputs& in) {
+             in.env = {{"BRIMSEL_FRAME_SUMMARY", ""}};
+         },
+         {{"frameSummary", "0"}}},
         {"--gl-check", [](SInputs& in) { in.args = Args{"--gl-check"}; }, {{"glCheck", "1"}}},
         {"program asks for no loading screen",
          [](SInputs& in) { in.request.showLoadingScreen = false; },

@@ -356,6 +356,24 @@ TEST(TimelinePlayer, CallsTheSlotsInScriptOrderAroundTheFrames) {
     }
 }
 
+// The runtime's hook runs after each running effect's frame, before the next layer draws.
+TEST(TimelinePlayer, HookRunsAfterEachEffectsFrame) {
+    const struct {
+        int time;
+        Lines calls;
+    } cases[] = {
+        {50, {"CLEAR RenderFrame 50", "after", "FADE RenderFrame 50", "after"}},
+        {250, {"CLEAR RenderFrame 250", "after"}},
+    };
+    SStage stage(kSmallShow);
+    for (const auto& c : cases) {
+        stage.player->Advance(c.time);
+        stage.Take();
+        stage.player->Render(c.time, [&stage] { stage.log.push_back("after"); });
+        EXPECT_EQ(stage.Take(), c.calls) << c.time;
+    }
+}
+
 TEST(TimelinePlayer, EventsCatchUpWhenFramesSkipThem) {
     SStage stage(kSmallShow);
     stage.player->Advance(250);

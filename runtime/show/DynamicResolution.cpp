@@ -1,0 +1,65 @@
+#include "DynamicResolution.h"
+
+#include <algorithm>
+
+CDynamicResolution::CDynamicResolution(double refreshMs)
+    : m_refreshMs(refreshMs > 0.0 ? refreshMs : 1000.0 / 60.0) {}
+
+int CDynamicResolution::ScaledSize(int full, int eighths) {
+    return std::max(1, static_cast<int>(static_cast<long long>(full) * eighths / kFull));
+}
+
+// Frame time at `eighths` per side for a frame that took `frameMs` at the current size: the
+// pixel work goes with the area.
+double CDynamicResolution::Predicted(double frameMs, int eighths) const {
+    const double ratio = static_cast<double>(eighths) / m_eighths;
+    return frameMs * ratio * ratio;
+}
+
+void CDynamicResolution::Change(int eighths, double nowMs) {
+    m_eighths = eighths;
+    m_changedAt = nowMs;
+    m_roomSince = nowMs;
+    m_recentCount = 0;
+}
+
+bool CDynamicResolution::FrameShown(double nowMs, double frameMs) {
+    if (!m_started) {
+        m_started = true;
+        m_changedAt = nowMs;
+        m_roomSince = nowMs;
+    }
+    if (m_recentCount == 3) {
+        m_recent[0] = m_recent[1];
+        m_recent[1] = m_recent[2];
+        m_recentCount = 2;
+    }
+    m_recent[m_recentCount++] = frameMs;
+
+    const bool room =
+        m_eighths < kFull && Predicted(frameMs, m_eighths + 1) <= kGrowFit * m_refreshMs;
+    if (!room) {
+        m_roomSince = nowMs;
+    }
+    if (nowMs - m_changedAt < kMinChangeMs) {
+        return false;
+    }
+    if (m_recentCount == 3) {
+        double sorted[3] = {m_recent[0], m_recent[1], m_recent[2]};
+        std::sort(sorted, sorted + 3);
+        const double median = sorted[1];
+        if (median > m_refreshMs && m_eighths > kFloor) {
+            int eighths = m_eighths - 1;
+            while (eighths > kFloor && Predicted(median, eighths) > kShrinkFit * m_refreshMs) {
+                --eighths;
+            }
+            Change(eighths, nowMs);
+            return true;
+        }
+    }
+    if (room && nowMs - m_roomSince >= kRoomMs) {
+        Change(m_eighths + 1, nowMs);
+        return true;
+    }
+    return false;
+}

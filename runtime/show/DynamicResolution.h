@@ -1,0 +1,48 @@
+// Dynamic resolution of a window run: the drawing area steps down in eighths of its size per
+// side when frames run late, never below half, and steps back up when there is room.
+//
+// A step down is taken when two of the last three frames ran over one refresh of the display,
+// straight to the largest size whose predicted frame time (the median frame time, scaled by
+// the ratio of pixel counts) fits 0.85 of the refresh. A step up goes one eighth at a time,
+// only after every frame of the last 500 ms would have fitted 0.7 of the refresh at the larger
+// size. Between two changes at least 250 ms pass, and the frames drawn before a change do not
+// count after it. The gap between the two fractions keeps a scene near the limit from
+// switching back and forth. Pure: no clock, no GL; times are given by the caller.
+#pragma once
+
+class CDynamicResolution {
+public:
+    static const int kFull = 8;  // eighths per side: the whole drawing area
+    static const int kFloor = 4; // half the size per side
+    static constexpr double kMinChangeMs = 250.0;
+    static constexpr double kRoomMs = 500.0;
+    static constexpr double kShrinkFit = 0.85;
+    static constexpr double kGrowFit = 0.7;
+
+    // `refreshMs`: one refresh of the display, milliseconds (16.67 at 60 Hz); 0 or less is
+    // taken as 60 Hz.
+    explicit CDynamicResolution(double refreshMs);
+
+    // After each drawn frame: `nowMs` when it was shown (milliseconds on a steady clock) and
+    // `frameMs` its turn of the loop without the pacing waits. True when the size changed.
+    bool FrameShown(double nowMs, double frameMs);
+
+    // The drawing area's size per side, in eighths of the full size (kFloor .. kFull).
+    int Eighths() const { return m_eighths; }
+    // `full` pixels scaled to the current eighths, at least 1.
+    int Scaled(int full) const { return ScaledSize(full, m_eighths); }
+    static int ScaledSize(int full, int eighths);
+    double RefreshMs() const { return m_refreshMs; }
+
+private:
+    void Change(int eighths, double nowMs);
+    double Predicted(double frameMs, int eighths) const;
+
+    double m_refreshMs;
+    int m_eighths = kFull;
+    bool m_started = false;
+    double m_changedAt = 0.0; // when the size last changed, or when the first frame was shown
+    double m_roomSince = 0.0; // since when every frame would have fitted one eighth larger
+    double m_recent[3] = {0.0, 0.0, 0.0}; // the last frame times since the change, newest last
+    int m_recentCount = 0;
+};

@@ -1,0 +1,110 @@
+// The drawing area drawn smaller than its full size (dynamic resolution), for real: a viewport
+// an effect sets in full-size pixels lands on the same part of the smaller picture, and what is
+// drawn fills exactly that part.
+#include "FrameBuffer.h"
+#include "HeadlessGL.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SRect {
+    int x, y, w, h;
+};
+
+bool operator==(const SRect& a, const SRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+std::ostream& operator<<(std::ostream& out, const SRect& r) {
+    return out << r.x << "," << r.y << " " << r.w << "x" << r.h;
+}
+
+SRect Viewport() {
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    return {v[0], v[1], v[2], v[3]};
+}
+
+} // namespace
+
+TEST(DrawingAreaGL, EffectViewportsScaleWithTheSizeDrawn) {
+    CHeadlessGL gl(16, 16); // for its context
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    const int kFullW = 64;
+    const int kFullH = 36;
+    const struct {
+        const char* what;
+        int drawW, drawH;
+        bool effectSets; // an effect sets `effect`; else the area's own viewport stays
+        SRect effect;    // full-size pixels
+        SRect expected;  // pixels of the area as drawn
+    } cases[] = {
+        {"full size: untouched", 64, 36, true, {0, 4, 64, 28}, {0, 4, 64, 28}},
+        {"six eighths: a letterbox band", 48, 27, true, {0, 4, 64, 28}, {0, 3, 48, 21}},
+        {"half: the right half", 32, 18, true, {32, 0, 32, 36}, {16, 0, 16, 18}},
+        {"half: edges round down alike", 32, 18, true, {1, 3, 61, 30}, {0, 1, 31, 15}},
+        {"half: the area's own viewport", 32, 18, false, {0, 0, 0, 0}, {0, 0, 32, 18}},
+    };
+    for (const auto& c : cases) {
+        CFrameBuffer area;
+        std::string error;
+        ASSERT_TRUE(area.Create(kFullW, kFullH, error)) << error;
+        ASSERT_TRUE(area.SetDrawSize(c.drawW, c.drawH, error)) << error;
+        EXPECT_EQ(area.Width(), c.drawW) << c.what;
+        EXPECT_EQ(area.FullWidth(), kFullW) << c.what;
+        area.BeginFrame();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (c.effectSets) {
+            glViewport(c.effect.x, c.effect.y, c.effect.w, c.effect.h);
+        }
+        area.ScaleEffectViewport();
+        EXPECT_EQ(Viewport(), c.expected) << c.what;
+        // A quad over the whole viewport fills exactly the expected rectangle.
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glRectf(-1.0f, -1.0f, 1.0f, 1.0f);
+        std::vector<uint8_t> pixels;
+        area.Read(pixels);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(c.drawW) * c.drawH * 4) << c.what;
+        int wrong = 0;
+        for (int y = 0; y < c.drawH; ++y) {
+            for (int x = 0; x < c.drawW; ++x) {
+                const bool inside = x >= c.expected.x && x < c.expected.x + c.expected.w &&
+                                    y >= c.expected.y && y < c.expected.y + c.expected.h;
+                const int red = pixels[(static_cast<size_t>(y) * c.drawW + x) * 4];
+                wrong += (red > 128) != inside ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
+        area.Destroy();
+    }
+}
+
+// Back at the full size, the area draws and reads at the full size again; a size above the
+// full one is held to it.
+TEST(DrawingAreaGL, SizeGoesBackToFull) {
+    CHeadlessGL gl(16, 16);
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    CFrameBuffer area;
+    std::string error;
+    ASSERT_TRUE(area.Create(40, 20, error)) << error;
+    const struct {
+        int askW, askH;
+        int w, h;
+    } steps[] = {{20, 10, 20, 10}, {35, 17, 35, 17}, {80, 40, 40, 20}, {40, 20, 40, 20}};
+    for (const auto& s : steps) {
+        ASSERT_TRUE(area.SetDrawSize(s.askW, s.askH, error)) << error;
+        area.BeginFrame();
+        EXPECT_EQ(Viewport(), (SRect{0, 0, s.w, s.h})) << s.askW;
+        std::vector<uint8_t> pixels;
+        area.Read(pixels);
+        EXPECT_EQ(pixels.size(), static_cast<size_t>(s.w) * s.h * 4) << s.askW;
+    }
+    area.Destroy();
+}

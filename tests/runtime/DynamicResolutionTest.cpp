@@ -1,0 +1,148 @@
+// Dynamic resolution: which sizes a window run's drawing area takes for scenes of known cost.
+// A scene costs `fixedMs` per frame plus `pixelMs` at the full size, the latter shrinking with
+// the area; frames follow each other without waits, as in a window run without vsync.
+#include "DynamicResolution.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SStretch {
+    double lengthMs; // how long the scene plays
+    double pixelMs;  // pixel work of one frame at the full size
+    double fixedMs;  // work that does not depend on the size
+};
+
+struct SChange {
+    double atMs;
+    int eighths;
+};
+
+// Plays the stretches one after the other; every change of size with its time.
+std::vector<SChange> Play(CDynamicResolution& control, const std::vector<SStretch>& stretches) {
+    std::vector<SChange> changes;
+    double now = 0.0;
+    for (const SStretch& s : stretches) {
+        const double end = now + s.lengthMs;
+        while (now < end) {
+            const double ratio = control.Eighths() / 8.0;
+            const double frame = s.fixedMs + s.pixelMs * ratio * ratio;
+            now += frame;
+            if (control.FrameShown(now, frame)) {
+                changes.push_back({now, control.Eighths()});
+            }
+        }
+    }
+    return changes;
+}
+
+std::vector<int> Sizes(const std::vector<SChange>& changes) {
+    std::vector<int> sizes;
+    for (const SChange& c : changes) {
+        sizes.push_back(c.eighths);
+    }
+    return sizes;
+}
+
+} // namespace
+
+TEST(DynamicResolution, SizesTakenForScenesOfKnownCost) {
+    const double k60Hz = 1000.0 / 60.0;
+    const struct {
+        const char* what;
+        double refreshMs;
+        std::vector<SStretch> stretches;
+        std::vector<int> sizes; // eighths per side after each change, in order
+    } cases[] = {
+        {"a light scene keeps the full size", k60Hz, {{3000, 8, 0}}, {}},
+        {"twice the refresh halves the size in one step", k60Hz, {{3000, 40, 0}}, {4}},
+        {"a little late takes one eighth off", k60Hz, {{3000, 17, 0}}, {7}},
+        {"late by a fifth: down to the first size that fits", k60Hz, {{3000, 20, 0}}, {6}},
+        {"never below half, however late", k60Hz, {{3000, 100, 0}}, {4}},
+        {"size-independent work counts in the prediction", k60Hz, {{3000, 40, 4}}, {4}},
+        {"one hitch among light frames changes nothing",
+         k60Hz,
+         {{500, 8, 0}, {1, 80, 0}, {2000, 8, 0}},
+         {}},
+        {"heavy then light: back up one eighth at a time",
+         k60Hz,
+         {{1000, 40, 0}, {4000, 2, 0}},
+         {4, 5, 6, 7, 8}},
+        {"light then heavy then light",
+         k60Hz,
+         {{1000, 6, 0}, {1000, 30, 0}, {3000, 6, 0}},
+         {5, 6, 7, 8}},
+        {"at 30 Hz the same scene fits", 1000.0 / 30.0, {{3000, 20, 0}}, {}},
+        {"an unknown refresh is taken as 60 Hz", 0.0, {{3000, 20, 0}}, {6}},
+    };
+    for (const auto& c : cases) {
+        CDynamicResolution control(c.refreshMs);
+        const std::vector<SChange> changes = Play(control, c.stretches);
+        EXPECT_EQ(Sizes(changes), c.sizes) << c.what;
+        double last = 0.0;
+        for (const SChange& change : changes) {
+            EXPECT_GE(change.atMs - last, 250.0) << c.what;
+            last = change.atMs;
+        }
+    }
+}
+
+// A scene whose frames alternate between late and in time, or sit just under the refresh at
+// the reduced size, settles on one size: no switching back and forth.
+TEST(DynamicResolution, ScenesNearTheLimitSettle) {
+    const double refresh = 1000.0 / 60.0;
+    const struct {
+        const char* what;
+        std::vector<double> pattern; // full-size frame times, repeated
+        int settled;
+    } cases[] = {
+        {"every other frame late", {20, 8}, 6},
+        {"two late, one in time", {18, 18, 9}, 7},
+        {"just over the refresh", {16.8}, 7},
+        {"just under the refresh", {16.5}, 8},
+    };
+    for (const auto& c : cases) {
+        CDynamicResolution control(refresh);
+        double now = 0.0;
+        int changes = 0;
+        for (int i = 0; i < 600; ++i) {
+            const double ratio = control.Eighths() / 8.0;
+            const double frame = c.pattern[i % c.pattern.size()] * ratio * ratio;
+            now += frame;
+            changes += control.FrameShown(now, frame) ? 1 : 0;
+        }
+        EXPECT_EQ(control.Eighths(), c.settled) << c.what;
+        EXPECT_LE(changes, 1) << c.what;
+    }
+}
+
+// Steps up wait for 500 ms of room since the last change: a scene that turns light shortly
+// after a step down is not met by a step up sooner.
+TEST(DynamicResolution, StepsUpWaitForRoom) {
+    CDynamicResolution control(1000.0 / 60.0);
+    const std::vector<SChange> changes = Play(control, {{600, 40, 0}, {3000, 2, 0}});
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_EQ(changes[0].eighths, 4);
+    for (size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].eighths, changes[i - 1].eighths + 1);
+        EXPECT_GE(changes[i].atMs - changes[i - 1].atMs, 500.0);
+    }
+}
+
+TEST(DynamicResolution, ScaledSizes) {
+    const struct {
+        int full;
+        int eighths;
+        int scaled;
+    } cases[] = {
+        {1280, 8, 1280}, {1280, 6, 960}, {720, 7, 630}, {720, 4, 360},
+        {1919, 4, 959},  {1080, 5, 675}, {1, 4, 1},     {16, 5, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CDynamicResolution::ScaledSize(c.full, c.eighths), c.scaled)
+            << c.full << " at " << c.eighths << "/8";
+    }
+}
