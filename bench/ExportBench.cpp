@@ -23,7 +23,7 @@
 
 namespace {
 
-// The frame count in "1080 frames in 6.30 s (171.4 fps), ...".
+// The frame count in "played brimsel.zaplex 1:01.000-1:19.000: 1080 frames in 6.30 s ...".
 int FrameCount(const std::string& output) {
     const size_t at = output.rfind(" frames in ");
     if (at == std::string::npos) {

@@ -62,3 +62,12 @@ void CProgressLine::Finish() {
         m_lastLength = 0;
     }
 }
+
+void CProgressLine::Clear() {
+    if (m_drawn) {
+        std::fprintf(m_out, "\r%s\r", std::string(m_lastLength, ' ').c_str());
+        std::fflush(m_out);
+        m_drawn = false;
+        m_lastLength = 0;
+    }
+}

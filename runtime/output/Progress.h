@@ -1,4 +1,4 @@
-// The progress line of a long offscreen render (a video export) on the terminal: a bar, the
+// The progress line of a long offscreen render (a video export, shots) on the terminal: a bar, the
 // percentage, the frame, frames per second and the time left, redrawn in place.
 #pragma once
 
@@ -24,6 +24,9 @@ public:
     // Ends the line with a newline when anything was drawn, so that what follows starts on a
     // line of its own. Calling it again does nothing.
     void Finish();
+    // Wipes the line off the terminal, so that a line of other output can stand there; the
+    // next Update draws it again below that.
+    void Clear();
 
     static constexpr double kRedrawSeconds = 0.1;
 

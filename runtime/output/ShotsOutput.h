@@ -1,17 +1,22 @@
-// Shots: the first frame at or after each asked show time, as OUT/shot_T.png. When the last
-// one is written the show has nothing more to do for them.
+// Shots: the first frame at or after each asked show time, as OUT/shot_T.png, with a line for
+// each file written and, on a terminal, a progress line up to the last shot. When the last one
+// is written the show has nothing more to do for them.
 #pragma once
 
 #include "FrameOutput.h"
+#include "Progress.h"
 
+#include <chrono>
 #include <memory>
+
+class CConsole;
 
 class CShotsOutput : public CFrameOutput {
 public:
-    // `times`: show times in ms, ascending. Creates `dir` when missing; null with `error`
-    // when it cannot.
-    static std::unique_ptr<CShotsOutput> Open(std::vector<int> times, std::string dir,
-                                              std::string& error);
+    // `times`: show times in ms, ascending, of a show played from `startTime` at `fps`.
+    // Creates `dir` when missing; null with `error` when it cannot.
+    static std::unique_ptr<CShotsOutput> Open(std::vector<int> times, std::string dir, int fps,
+                                              int startTime, CConsole& console, std::string& error);
     // Before the show: false with `error` when a shot's frame would lie at or after
     // `stopTime` (ms), so that it could never be written. `fps`: the frame grid of a
     // fixed-rate run, whose first frame at or after a shot's time is the one written; 0 for
@@ -24,9 +29,12 @@ public:
     bool Ended() const override { return m_pending.empty(); }
 
 private:
-    CShotsOutput(std::vector<int> times, std::string dir)
-        : m_pending(std::move(times)), m_dir(std::move(dir)) {}
+    CShotsOutput(std::vector<int> times, std::string dir, int frames, CConsole& console);
 
     std::vector<int> m_pending;
     std::string m_dir;
+    CConsole& m_console;
+    CProgressLine m_progress;
+    int m_frames = 0; // frames taken so far
+    std::chrono::steady_clock::time_point m_began;
 };

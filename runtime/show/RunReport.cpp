@@ -68,8 +68,8 @@ void CRunReport::Reloaded(int reload, const std::string& time) const {
     std::fflush(stdout);
 }
 
-std::string CRunReport::Summary(double seconds) const {
-    return FrameSummary(m_frameMs, seconds, m_refreshMs);
+std::string CRunReport::Summary(const std::string& what, double seconds) const {
+    return "played " + what + ": " + FrameSummary(m_frameMs, seconds, m_refreshMs);
 }
 
 std::string FrameSummary(const std::vector<double>& frameMs, double seconds, double refreshMs) {

@@ -29,8 +29,10 @@ public:
     void AddFrame(double ms) { m_frameMs.push_back(ms); }
     // A window run: one refresh of the display, ms; the summary then counts late frames.
     void SetRefresh(double ms) { m_refreshMs = ms; }
-    // FrameSummary of the frames so far, for a show that took `seconds`.
-    std::string Summary(double seconds) const;
+    // The line a show ends with: "played WHAT: " and the FrameSummary of the frames so far,
+    // for a show that took `seconds`; `what` says what played, as "brimsel.zaplex
+    // 0:00.000-3:14.000".
+    std::string Summary(const std::string& what, double seconds) const;
 
 private:
     const CTextureStore& m_textures;

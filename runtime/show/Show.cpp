@@ -140,6 +140,7 @@ private:
     long long m_frameIndex = 0; // frames handed to the outputs
     int m_glErrors = 0;
     int m_interruptedAt = 0; // show time at which Ctrl-C or SIGTERM was seen
+    int m_lastFrameTime = 0; // show time of the last frame played
     bool m_released = true;  // every run gave back all its textures and display lists
 };
 
@@ -320,7 +321,8 @@ bool CShow::OpenOutputs() {
     }
     if (!s.shots.empty()) {
         std::string error;
-        auto shots = CShotsOutput::Open(s.shots, s.shotsDir, error);
+        auto shots =
+            CShotsOutput::Open(s.shots, s.shotsDir, s.fps, s.startTime, m_state.console, error);
         if (shots == nullptr) {
             Error(error);
             return false;
@@ -500,9 +502,16 @@ EStop CShow::PlayRun() {
             return EStop::End;
         }
         const SteadyClock::time_point began = SteadyClock::now();
+        m_lastFrameTime = time;
         const bool drawn = DrawFrame(time);
         const EStop outputs = HandToOutputs(time);
         if (outputs != EStop::None) {
+            // The frame an output ended on was drawn too.
+            if (drawn) {
+                m_report.AddFrame(
+                    std::chrono::duration<double, std::milli>(SteadyClock::now() - turnBegan)
+                        .count());
+            }
             return outputs;
         }
         Present(time);
@@ -834,7 +843,14 @@ int CShow::Conclude(EStop stop, double seconds) {
         result = kExitFailed;
     }
     if (m_settings.frameSummary) {
-        m_state.console.AddLine(m_report.Summary(seconds), false);
+        // A run that played to its end says the show's stretch; one that stopped early says
+        // where its last frame was.
+        const int end = stop == EStop::End ? m_stopTime : m_lastFrameTime;
+        m_state.console.AddLine(m_report.Summary(m_settings.scriptFile + " " +
+                                                     TimeText(m_settings.startTime) + "-" +
+                                                     TimeText(end),
+                                                 seconds),
+                                false);
     }
     return result;
 }
