@@ -167,7 +167,15 @@ int CShow::Run() {
     if (!LoadScript()) {
         return kExitFailed;
     }
+    // The music's threads start here and must hold interrupts like every other thread: one
+    // that took them would end the program in the middle of a frame.
+    if (m_settings.holdInterrupts) {
+        HoldInterrupts();
+    }
     OpenMusic();
+    if (m_settings.holdInterrupts) {
+        LetInterruptsThrough();
+    }
     if (m_timeline.EndTime() <= 0) {
         Error(m_settings.scriptFile + ": the script plays nothing (it ends at 0:00.000)");
         return kExitFailed;

@@ -484,8 +484,7 @@ namespace {
 // The project's own pictures, as the effects load them.
 fs::path ProjectDir() {
     const char* data = std::getenv("BRIMSEL_DATA");
-    return data != nullptr ? fs::path(data)
-                           : fs::path(__FILE__).parent_path().parent_path().parent_path();
+    return data != nullptr ? fs::path(data) : fs::path(BRIMSEL_TEST_DATA_DIR);
 }
 
 double Lum(const uint8_t* px) {
