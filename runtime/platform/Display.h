@@ -68,5 +68,8 @@ public:
 
 // A window with an OpenGL compatibility context (SDL2).
 std::unique_ptr<CDisplay> CreateWindowDisplay();
+// The desktop size of monitor `monitor` in pixels, from the window system; false when there is
+// no window system or no such monitor.
+bool ScreenSize(int monitor, int& width, int& height);
 // An offscreen context with no window and no X server (EGL, surfaceless Mesa).
 std::unique_ptr<CDisplay> CreateHeadlessDisplay();

@@ -169,3 +169,17 @@ private:
 std::unique_ptr<CDisplay> CreateWindowDisplay() {
     return std::make_unique<CWindowDisplay>();
 }
+
+bool ScreenSize(int monitor, int& width, int& height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    SDL_DisplayMode mode;
+    const bool ok = SDL_GetDesktopDisplayMode(monitor, &mode) == 0 && mode.w > 0 && mode.h > 0;
+    if (ok) {
+        width = mode.w;
+        height = mode.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}

@@ -36,7 +36,8 @@ template <size_t N> std::string Field(const char (&text)[N]) {
 
 SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
                           const SRuntimeVariables& variables, const SShowRequest& request,
-                          const FEnvironment& env, const SPlaces& places) {
+                          const FEnvironment& env, const SPlaces& places,
+                          const FScreenSize& screen) {
     SSettings s;
     s.check = options.check;
     ResolutionSize(startup.m_resolution, s.width, s.height);
@@ -65,6 +66,14 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     s.hideCursor = startup.m_hideCursor;
     s.letterbox = variables.letterbox;
     s.monitor = startup.m_display;
+    // Fullscreen draws at the screen's own resolution, 16:9 inside it, unless --size says
+    // otherwise.
+    int screenWidth = 0;
+    int screenHeight = 0;
+    if (s.fullscreen && !s.headless && !s.check && s.windowSystem && options.width == 0 && screen &&
+        screen(s.monitor, screenWidth, screenHeight)) {
+        FitSixteenByNine(screenWidth, screenHeight, s.width, s.height);
+    }
     s.title = startup.m_title[0] != '\0' ? Field(startup.m_title) : request.title;
     s.group = Field(startup.m_group);
 
@@ -122,6 +131,16 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     s.scriptFile = variables.scriptFile;
     s.scriptName = variables.scriptName;
     return s;
+}
+
+void FitSixteenByNine(int width, int height, int& fitWidth, int& fitHeight) {
+    if (static_cast<long long>(width) * 9 <= static_cast<long long>(height) * 16) {
+        fitWidth = width;
+        fitHeight = static_cast<int>(static_cast<long long>(width) * 9 / 16);
+    } else {
+        fitHeight = height;
+        fitWidth = static_cast<int>(static_cast<long long>(height) * 16 / 9);
+    }
 }
 
 int StopTime(const SSettings& settings, int scriptEnd) {

@@ -5,6 +5,7 @@
 
 #include "System.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,10 +102,19 @@ struct SPlaces {
     std::string sourceDataDir;
 };
 
-// Pure: the settings from their sources. `env` is asked for the variables the show reads.
+// Asks the window system for a monitor's desktop size in pixels; false when it cannot say.
+using FScreenSize = std::function<bool(int monitor, int& width, int& height)>;
+
+// Pure: the settings from their sources. `env` is asked for the variables the show reads;
+// `screen`, when given, for the monitor's size of a fullscreen show without --size, which
+// then draws at the largest 16:9 area that fits the screen.
 SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
                           const SRuntimeVariables& variables, const SShowRequest& request,
-                          const FEnvironment& env, const SPlaces& places);
+                          const FEnvironment& env, const SPlaces& places,
+                          const FScreenSize& screen = FScreenSize());
+
+// The largest 16:9 area, in whole pixels, that fits in `width` x `height`.
+void FitSixteenByNine(int width, int height, int& fitWidth, int& fitHeight);
 
 // The show time at which a show whose script ends at `scriptEnd` stops.
 int StopTime(const SSettings& settings, int scriptEnd);

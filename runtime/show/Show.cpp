@@ -894,7 +894,7 @@ int RunShow(SRuntimeState& state, const SShowRequest& request) {
     }
     const SSettings settings =
         ResolveSettings(options, *request.startup, state.variables, request, ProcessEnvironment(),
-                        SPlaces{ExecutableDir(), BRIMSEL_SOURCE_DATA_DIR});
+                        SPlaces{ExecutableDir(), BRIMSEL_SOURCE_DATA_DIR}, ScreenSize);
     int result = kExitOk;
     {
         CShow show(state, settings);

@@ -23,6 +23,8 @@ struct SInputs {
     SRuntimeVariables variables;
     SShowRequest request{nullptr, nullptr, "brimselzaplex", true, 101, 101, 1};
     std::map<std::string, std::string> env;
+    // The desktop size the window system reports for each monitor; none: it cannot say.
+    std::map<int, std::pair<int, int>> screens;
 };
 
 // The start-up record the show ships with: a 1280x720 window with vsync, loading screen,
@@ -55,8 +57,18 @@ SSettings Resolve(SInputs in) {
         const auto found = env.find(name);
         return found == env.end() ? nullptr : found->second.c_str();
     };
+    const std::map<int, std::pair<int, int>> screens = in.screens;
+    const FScreenSize screen = [screens](int monitor, int& width, int& height) {
+        const auto found = screens.find(monitor);
+        if (found == screens.end()) {
+            return false;
+        }
+        width = found->second.first;
+        height = found->second.second;
+        return true;
+    };
     return ResolveSettings(options, in.startup, in.variables, in.request, lookup,
-                           SPlaces{"/opt/brimsel/bin", "/src/brimsel"});
+                           SPlaces{"/opt/brimsel/bin", "/src/brimsel"}, screen);
 }
 
 std::string Join(const std::vector<std::string>& parts) {
@@ -176,6 +188,55 @@ const std::vector<SCase>& Cases() {
              in.args = Args{"--mute", "--video", "v.mp4"};
          },
          {{"music", "0"}, {"muted", "1"}, {"video", "v.mp4"}}},
+        {"fullscreen: the screen's own size",
+         [](SInputs& in) {
+             in.env["DISPLAY"] = ":0";
+             in.screens[0] = {1920, 1080};
+             in.args = Args{"--fullscreen"};
+         },
+         {{"size", "1920x1080"}, {"fullscreen", "1"}}},
+        {"fullscreen on a taller screen: 16:9 inside it",
+         [](SInputs& in) {
+             in.env["DISPLAY"] = ":0";
+             in.screens[0] = {1280, 1024};
+             in.startup.m_windowed = false;
+         },
+         {{"size", "1280x720"}, {"fullscreen", "1"}}},
+        {"fullscreen on a wider screen, the record's monitor",
+         [](SInputs& in) {
+             in.env["DISPLAY"] = ":0";
+             in.startup.m_display = 1;
+             in.screens[0] = {640, 480};
+             in.screens[1] = {2560, 1080};
+             in.args = Args{"--fullscreen"};
+         },
+         {{"size", "1920x1080"}, {"monitor", "1"}}},
+        {"fullscreen with --size keeps the size",
+         [](SInputs& in) {
+             in.env["DISPLAY"] = ":0";
+             in.screens[0] = {1920, 1080};
+             in.args = Args{"--fullscreen", "--size", "640x360"};
+         },
+         {{"size", "640x360"}}},
+        {"fullscreen when the screen cannot say: the record's size",
+         [](SInputs& in) {
+             in.env["DISPLAY"] = ":0";
+             in.args = Args{"--fullscreen"};
+         },
+         {{"size", "1280x720"}}},
+        {"windowed: the record's size whatever the screen",
+         [](SInputs& in) {
+             in.env["DISPLAY"] = ":0";
+             in.screens[0] = {1920, 1080};
+         },
+         {{"size", "1280x720"}, {"fullscreen", "0"}}},
+        {"headless fullscreen draws at the record's size",
+         [](SInputs& in) {
+             in.env["DISPLAY"] = ":0";
+             in.screens[0] = {1920, 1080};
+             in.args = Args{"--fullscreen", "--headless"};
+         },
+         {{"size", "1280x720"}}},
         {"resolution index 0",
          [](SInputs& in) { in.startup.m_resolution = 0; },
          {{"size", "640x360"}}},
@@ -518,5 +579,23 @@ TEST(Settings, StopTimeIsTheEarlierOfScriptEndAndTo) {
         SSettings s;
         s.stopTime = c.to;
         EXPECT_EQ(StopTime(s, c.scriptEnd), c.stop) << c.to << " in " << c.scriptEnd;
+    }
+}
+
+// The largest 16:9 area inside a screen, in whole pixels.
+TEST(Settings, SixteenByNineInsideTheScreen) {
+    const struct {
+        int width, height, fitWidth, fitHeight;
+    } cases[] = {
+        {1920, 1080, 1920, 1080}, {1920, 1200, 1920, 1080}, {1280, 1024, 1280, 720},
+        {3440, 1440, 2560, 1440}, {1366, 768, 1365, 768},   {1024, 768, 1024, 576},
+        {800, 1280, 800, 450},
+    };
+    for (const auto& c : cases) {
+        int width = 0;
+        int height = 0;
+        FitSixteenByNine(c.width, c.height, width, height);
+        EXPECT_EQ(width, c.fitWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(height, c.fitHeight) << c.width << "x" << c.height;
     }
 }

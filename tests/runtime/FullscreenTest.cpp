@@ -1,0 +1,101 @@
+// Fullscreen on a real X server (Xvfb): the drawing area takes the screen's own resolution,
+// 16:9 inside it, unless --size says otherwise, and F12 writes a picture of that size.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+using namespace progrun;
+
+namespace {
+
+// Starts the show fullscreen with the given options, presses F12 until a screenshot is
+// written, then Esc.
+const char* const kDriver = R"sh(
+"$1" --data "$2" --fullscreen --mute $3 > log.txt 2>&1 &
+pid=$!
+n=0
+until grep -q "playing from" log.txt; do
+    n=$((n + 1))
+    if [ $n -gt 600 ] || ! kill -0 $pid 2>/dev/null; then
+        echo "the show did not start" > failed.txt
+        kill $pid 2>/dev/null
+        exit 1
+    fi
+    sleep 0.1
+done
+window=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
+tries=0
+until grep -q "screenshot written" log.txt || [ $tries -gt 40 ]; do
+    tries=$((tries + 1))
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key --window "$window" F12 2>/dev/null
+    sleep 0.5
+done
+xdotool key --window "$window" Escape
+wait $pid
+echo $? > exit.txt
+)sh";
+
+// Width and height from a PNG file's header.
+bool PngSize(const std::string& png, int& width, int& height) {
+    if (png.size() < 24 || png.compare(12, 4, "IHDR") != 0) {
+        return false;
+    }
+    auto word = [&png](size_t at) {
+        int value = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(png[at + i]);
+        }
+        return value;
+    };
+    width = word(16);
+    height = word(20);
+    return true;
+}
+
+} // namespace
+
+TEST(Fullscreen, DrawsAtTheScreensSizeAndF12WritesIt) {
+    if (!OnPath("xvfb-run") || !OnPath("xdotool")) {
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    }
+    const struct {
+        const char* screen;
+        const char* options;
+        const char* area;
+        int width;
+        int height;
+    } cases[] = {
+        {"1920x1080", "", "1920x1080", 1920, 1080},
+        // A 5:4 screen: 16:9 inside it.
+        {"1280x1024", "", "1280x720", 1280, 720},
+        {"1920x1080", "--size 640x360", "640x360", 640, 360},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.options);
+        CDataFolder data("0 start CLEAR layer 0\n"
+                         "0 int CLEAR CLEARCOLOR 255\n"
+                         "60000 end\n");
+        WriteFile(data.Path("driver.sh"), kDriver);
+        const std::string server = std::to_string(100 + (getpid() * 7) % 800);
+        const SRun run =
+            Shell("cd '" + data.Dir() +
+                  "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 xvfb-run -a -n " + server +
+                  " -s '-screen 0 " + c.screen + "x24' sh driver.sh " + Brimsel() + " '" +
+                  data.Dir() + "' '" + c.options + "' 2>&1");
+        const std::string log = ReadFile(data.Path("log.txt"));
+        ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output << log;
+        EXPECT_EQ(ReadFile(data.Path("exit.txt")), "0\n") << log;
+        EXPECT_EQ(LinesStartingWith(log, std::string("drawing area ") + c.area).size(), 1u) << log;
+        const std::vector<std::string> shots = List(data.Path("screenshots"));
+        ASSERT_EQ(shots.size(), 1u) << log;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(PngSize(ReadFile(data.Path("screenshots/" + shots[0])), width, height));
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+}
