@@ -78,9 +78,9 @@ TEST(VideoSound, TheMusicRunsBesideTheFramesAndAsLong) {
     }
     CHeadlessGL gl(64, 36);
     ASSERT_TRUE(gl.Ok()) << gl.Error();
-    char dir[] = "/tmp/brimsel-videosound-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string song = std::string(dir) + "/song.xm";
+    // Removed with the song and the videos in it, whichever way the test ends.
+    CTempDir dir;
+    const std::string song = dir.Path("song.xm");
     // Silence until row 12 (1.5 s), then noise to the end at 4 s.
     SXmSong noise = ToneSong(32, {12}, {});
     noise.noise = true;
@@ -104,7 +104,7 @@ TEST(VideoSound, TheMusicRunsBesideTheFramesAndAsLong) {
         {"e.mp4", 30, 45, 1500, true, "aac"},
     };
     for (const auto& c : cases) {
-        const std::string file = std::string(dir) + "/" + c.name;
+        const std::string file = dir.Path(c.name);
         CFrameBuffer area;
         ASSERT_TRUE(area.Create(64, 36, error)) << error;
         CVideoExport video;
@@ -154,5 +154,4 @@ TEST(VideoSound, TheMusicRunsBesideTheFramesAndAsLong) {
         }
         std::remove(file.c_str());
     }
-    rmdir(dir);
 }
