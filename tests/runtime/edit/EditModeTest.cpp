@@ -24,18 +24,18 @@ const char* const kBefore = "0 start CLEAR layer 0\n"
                             "0 int CLEAR CLEARCOLOR 255\n"
                             "0 float CRAWL SPEED 20000\n"
                             "0 start CRAWL layer 1\n"
-                            "8000 end\n";
+                            "16000 end\n";
 const char* const kAfter = "0 start CLEAR layer 0\n"
                            "0 int CLEAR CLEARCOLOR 65280\n"
                            "0 float CRAWL SPEED 20000\n"
                            "0 start CRAWL layer 1\n"
                            "0 float FADE SPEED 3000\n"
                            "0 start FADE layer 9\n"
-                           "8000 end\n";
+                           "16000 end\n";
 const char* const kBroken = "0 start CLEAR layer 0\n"
                             "0 int CLEAR CLEARCOLOR 255\n"
                             "0 strat CRAWL layer 1\n"
-                            "8000 end\n";
+                            "16000 end\n";
 
 // `time hash` lines of a --hash-frames file.
 std::map<int, std::string> Hashes(const std::string& path) {
@@ -144,7 +144,7 @@ TEST(EditMode, SavesPlayAtTheTimeTheyWereMade) {
     const int pictureAt = TimeAfter(out, "reloaded textures/icrawl.jpg at ");
     ASSERT_GT(scriptAt, 0) << out;
     ASSERT_GT(pictureAt, scriptAt) << out;
-    ASSERT_LT(pictureAt, 8000) << "the saves came after the show's end: " << out;
+    ASSERT_LT(pictureAt, 16000) << "the saves came after the show's end: " << out;
 
     // Before the save the frames are the old script's; from it on, the new script's as
     // --start at that time plays it; from the picture's save on, with the new picture.
@@ -158,7 +158,7 @@ TEST(EditMode, SavesPlayAtTheTimeTheyWereMade) {
     ASSERT_EQ(std::remove(picture.c_str()), 0);
     ASSERT_EQ(Shell("cp '" + newPicture + "' '" + picture + "'").exitCode, 0);
     const std::map<int, std::string> repainted = Reference(data, kAfter, scriptAt, "repainted.txt");
-    ASSERT_EQ(edited.size(), 80u);
+    ASSERT_EQ(edited.size(), 160u);
     int changedByScript = 0, changedByPicture = 0;
     for (const auto& frame : edited) {
         const int t = frame.first;
