@@ -1,6 +1,7 @@
 // The outputs a frame goes to, on real headless GL: the pixels read back once for all of them,
 // which frame each shot keeps and when the shots have all they want, the hash file's lines and
 // the verify report, and what each does when the show did not play to its end.
+#include "Console.h"
 #include "FrameBuffer.h"
 #include "FrameOutput.h"
 #include "HashFileOutput.h"
@@ -67,7 +68,9 @@ TEST(FrameOutputs, PixelsAreReadOnceAndSharedByEveryOutput) {
     outputs.push_back(std::make_unique<CVerifyOutput>());
     outputs.push_back(CHashFileOutput::Open(dir.Path("hashes.txt"), error));
     ASSERT_NE(outputs.back(), nullptr) << error;
-    outputs.push_back(CShotsOutput::Open({0}, dir.Dir(), error));
+    CConsole console;
+    console.SetEcho(false);
+    outputs.push_back(CShotsOutput::Open({0}, dir.Dir(), 0, 0, console, error));
     ASSERT_NE(outputs.back(), nullptr) << error;
 
     Draw(gl, kRed);
@@ -139,7 +142,10 @@ TEST(FrameOutputs, ShotsKeepTheFirstFrameAtOrAfterTheirTime) {
         CTempDir dir;
         CTempDir expected;
         std::string error;
-        std::unique_ptr<CShotsOutput> shots = CShotsOutput::Open(c.shots, dir.Path("out"), error);
+        CConsole console;
+        console.SetEcho(false);
+        std::unique_ptr<CShotsOutput> shots =
+            CShotsOutput::Open(c.shots, dir.Path("out"), 0, 0, console, error);
         ASSERT_NE(shots, nullptr) << c.name << ": " << error;
         std::vector<std::vector<uint8_t>> drawn;
         for (size_t i = 0; i < c.frames.size(); ++i) {
@@ -171,7 +177,9 @@ TEST(FrameOutputs, ShotsSayWhenTheirFolderCannotBeMade) {
     CTempDir dir;
     WriteFile(dir.Path("file"), "a file, not a folder");
     std::string error;
-    EXPECT_EQ(CShotsOutput::Open({0}, dir.Path("file/shots"), error), nullptr);
+    CConsole console;
+    console.SetEcho(false);
+    EXPECT_EQ(CShotsOutput::Open({0}, dir.Path("file/shots"), 0, 0, console, error), nullptr);
     EXPECT_EQ(error.rfind("cannot create the shots folder: ", 0), 0u) << error;
 }
 
