@@ -70,7 +70,7 @@ TEST(FrameOutputs, PixelsAreReadOnceAndSharedByEveryOutput) {
     ASSERT_NE(outputs.back(), nullptr) << error;
     CConsole console;
     console.SetEcho(false);
-    outputs.push_back(CShotsOutput::Open({0}, dir.Dir(), 0, 0, console, error));
+    outputs.push_back(CShotsOutput::Open({0}, dir.Dir(), 60, 0, console, error));
     ASSERT_NE(outputs.back(), nullptr) << error;
 
     Draw(gl, kRed);
@@ -145,7 +145,7 @@ TEST(FrameOutputs, ShotsKeepTheFirstFrameAtOrAfterTheirTime) {
         CConsole console;
         console.SetEcho(false);
         std::unique_ptr<CShotsOutput> shots =
-            CShotsOutput::Open(c.shots, dir.Path("out"), 0, 0, console, error);
+            CShotsOutput::Open(c.shots, dir.Path("out"), 60, 0, console, error);
         ASSERT_NE(shots, nullptr) << c.name << ": " << error;
         std::vector<std::vector<uint8_t>> drawn;
         for (size_t i = 0; i < c.frames.size(); ++i) {
@@ -179,7 +179,7 @@ TEST(FrameOutputs, ShotsSayWhenTheirFolderCannotBeMade) {
     std::string error;
     CConsole console;
     console.SetEcho(false);
-    EXPECT_EQ(CShotsOutput::Open({0}, dir.Path("file/shots"), 0, 0, console, error), nullptr);
+    EXPECT_EQ(CShotsOutput::Open({0}, dir.Path("file/shots"), 60, 0, console, error), nullptr);
     EXPECT_EQ(error.rfind("cannot create the shots folder: ", 0), 0u) << error;
 }
 
