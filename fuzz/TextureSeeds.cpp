@@ -16,7 +16,7 @@ using SBytes = std::vector<unsigned char>;
 
 enum class ELayout { Grey, Rgb, Rgb444, Cmyk, AdobeCmyk, TwoComponents };
 
-struct SSeedSpec {
+struct SSeedPicture {
     ELayout layout = ELayout::Rgb;
     int width = 16;
     int height = 16;
@@ -38,7 +38,7 @@ std::vector<jpeg_scan_info> ManyScans() {
     return scans;
 }
 
-SBytes Encode(const SSeedSpec& spec) {
+SBytes Encode(const SSeedPicture& picture) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
     cinfo.err = jpeg_std_error(&jerr);
@@ -46,9 +46,9 @@ SBytes Encode(const SSeedSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    switch (spec.layout) {
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    switch (picture.layout) {
     case ELayout::Grey:
         cinfo.input_components = 1;
         cinfo.in_color_space = JCS_GRAYSCALE;
@@ -68,28 +68,28 @@ SBytes Encode(const SSeedSpec& spec) {
     }
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 75, TRUE);
-    if (spec.layout == ELayout::Cmyk) {
+    if (picture.layout == ELayout::Cmyk) {
         // No Adobe marker: the ink is stored as it is, not inverted.
         cinfo.write_Adobe_marker = FALSE;
     }
-    if (spec.layout == ELayout::Rgb444) {
+    if (picture.layout == ELayout::Rgb444) {
         for (int i = 0; i < cinfo.num_components; ++i) {
             cinfo.comp_info[i].h_samp_factor = 1;
             cinfo.comp_info[i].v_samp_factor = 1;
         }
     }
     std::vector<jpeg_scan_info> scans;
-    if (spec.manyScans) {
+    if (picture.manyScans) {
         scans = ManyScans();
         cinfo.scan_info = scans.data();
         cinfo.num_scans = static_cast<int>(scans.size());
-    } else if (spec.progressive) {
+    } else if (picture.progressive) {
         jpeg_simple_progression(&cinfo);
     }
     jpeg_start_compress(&cinfo, TRUE);
     const int components = cinfo.input_components;
-    std::vector<unsigned char> row(static_cast<size_t>(spec.width) * components);
-    for (int y = 0; y < spec.height; ++y) {
+    std::vector<unsigned char> row(static_cast<size_t>(picture.width) * components);
+    for (int y = 0; y < picture.height; ++y) {
         for (size_t i = 0; i < row.size(); ++i) {
             row[i] = static_cast<unsigned char>((i * 37 + static_cast<size_t>(y) * 91) & 0xFF);
         }
@@ -165,17 +165,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    SSeedSpec plainCmyk;
+    SSeedPicture plainCmyk;
     plainCmyk.layout = ELayout::Cmyk;
-    SSeedSpec two;
+    SSeedPicture two;
     two.layout = ELayout::TwoComponents;
-    SSeedSpec full;
+    SSeedPicture full;
     full.layout = ELayout::Rgb444;
     full.progressive = true;
-    SSeedSpec scans;
+    SSeedPicture scans;
     scans.layout = ELayout::Grey;
     scans.manyScans = true;
-    const SBytes baseline = Encode(SSeedSpec());
+    const SBytes baseline = Encode(SSeedPicture());
     bool ok = true;
     ok &= Save(dir, "cmyk_plain.jpg", Encode(plainCmyk));
     ok &= Save(dir, "two_components.jpg", Encode(two));
@@ -184,6 +184,6 @@ int main(int argc, char** argv) {
     ok &= Save(dir, "zero_height.jpg", WithSize(baseline, 16, 0));
     ok &= Save(dir, "progressive_beyond_memory.jpg", WithSize(Encode(full), 8192, 8192));
     ok &= Save(dir, "many_scans.jpg", Encode(scans));
-    ok &= Save(dir, "scribbled.jpg", Scribbled(Encode(SSeedSpec())));
+    ok &= Save(dir, "scribbled.jpg", Scribbled(Encode(SSeedPicture())));
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "Music.h"
 
+#include "BoundedFile.h"
+
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
@@ -10,10 +12,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,50 +24,35 @@ constexpr int64_t kMaxBlocks = 3600;
 // often, large enough that the call overhead does not count.
 constexpr int kChunkFrames = 4800;
 // Files larger than this (64 MiB) are no module anyone composed for a demo.
-constexpr off_t kMaxFileBytes = 64L * 1024 * 1024;
+constexpr size_t kMaxFileBytes = 64UL * 1024 * 1024;
 
 } // namespace
 
 struct CMusic::SImpl {
     // Reads the whole file, which must be a regular file (a FIFO or a device would block or
     // never end) of a size a module can have. False with `error` set.
-    bool ReadModuleFile(std::vector<char>& bytes) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            error = path + ": " + std::strerror(errno);
-            return false;
+    bool ReadModuleFile(std::vector<unsigned char>& bytes) {
+        SFileFailure failure;
+        if (ReadBoundedFile(path, kMaxFileBytes, bytes, failure)) {
+            if (bytes.empty()) {
+                error = path + ": empty file";
+                return false;
+            }
+            return true;
         }
-        struct stat info;
-        bool ok = false;
-        if (::fstat(fd, &info) != 0) {
-            error = path + ": " + std::strerror(errno);
-        } else if (!S_ISREG(info.st_mode)) {
+        switch (failure.kind) {
+        case EFileFailure::NotRegular:
             error = path + ": not a regular file: a module must be a plain file";
-        } else if (info.st_size == 0) {
-            error = path + ": empty file";
-        } else if (info.st_size > kMaxFileBytes) {
+            break;
+        case EFileFailure::TooLarge:
             error = path + ": larger than a module may be (" + std::to_string(kMaxFileBytes) +
                     " bytes)";
-        } else {
-            bytes.resize(static_cast<size_t>(info.st_size));
-            size_t got = 0;
-            while (got < bytes.size()) {
-                const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n <= 0) {
-                    break;
-                }
-                got += static_cast<size_t>(n);
-            }
-            ok = got == bytes.size();
-            if (!ok) {
-                error = path + ": cannot be read";
-            }
+            break;
+        default:
+            error = path + ": " + failure.reason;
+            break;
         }
-        ::close(fd);
-        return ok;
+        return false;
     }
 
     std::string path;
@@ -115,7 +98,7 @@ struct CMusic::SImpl {
     }
 
     openmpt_module* Load() {
-        std::vector<char> bytes;
+        std::vector<unsigned char> bytes;
         if (!ReadModuleFile(bytes)) {
             return nullptr;
         }

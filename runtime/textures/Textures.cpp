@@ -1,10 +1,11 @@
 #include "Textures.h"
 
+#include "BoundedFile.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
@@ -17,10 +18,8 @@
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
@@ -195,74 +194,29 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, SJpegError& err, const uint8_t* d
     return true;
 }
 
-std::string FileKind(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(mode)) {
-        return "a character device";
-    }
-    if (S_ISBLK(mode)) {
-        return "a block device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "not a regular file";
-}
-
-struct SOpenFile {
-    int fd;
-    ~SOpenFile() { close(fd); }
-};
-
-// Reads a picture file whole. Only a regular file is read: a FIFO, a device or a folder could
-// block, never end or end in an error, and what a link points at counts, not the link. Opening
-// does not wait (O_NONBLOCK) for a FIFO's writer. The size is checked before anything is read.
+// Reads a picture file whole: only a regular file, of at most kMaxPictureFileBytes.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::string("cannot open: ") + std::strerror(errno);
-        return false;
+    SFileFailure failure;
+    if (ReadBoundedFile(path, kMaxPictureFileBytes, bytes, failure)) {
+        return true;
     }
-    const SOpenFile file{fd};
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        reason = FileKind(info.st_mode) + ", not a picture file";
-        return false;
-    }
-    if (info.st_size > kMaxPictureFileBytes) {
-        reason = "the file holds " + std::to_string(WholeMiB(info.st_size)) +
+    switch (failure.kind) {
+    case EFileFailure::Open:
+        reason = "cannot open: " + failure.reason;
+        break;
+    case EFileFailure::NotRegular:
+        reason = failure.reason + ", not a picture file";
+        break;
+    case EFileFailure::TooLarge:
+        reason = "the file holds " + std::to_string(WholeMiB(failure.size)) +
                  " MiB, more than the " + std::to_string(kMaxPictureFileBytes / kMiB) +
                  " MiB a picture file may have";
-        return false;
+        break;
+    default:
+        reason = "cannot read: " + failure.reason;
+        break;
     }
-    // A file that grows meanwhile is read as large as it was; one that shrinks, as it is.
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            reason = std::string("cannot read: ") + std::strerror(errno);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    return true;
+    return false;
 }
 
 // Reads and decodes one file. On failure `reason` says why, as a failed Load reports it.
