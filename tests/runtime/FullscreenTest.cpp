@@ -16,16 +16,7 @@ namespace {
 const char* const kDriver = R"sh(
 "$1" --data "$2" --fullscreen --mute $3 > log.txt 2>&1 &
 pid=$!
-n=0
-until grep -q "playing from" log.txt; do
-    n=$((n + 1))
-    if [ $n -gt 600 ] || ! kill -0 $pid 2>/dev/null; then
-        echo "the show did not start" > failed.txt
-        kill $pid 2>/dev/null
-        exit 1
-    fi
-    sleep 0.1
-done
+wait_for "playing from" 1
 window=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
 tries=0
 until grep -q "screenshot written" log.txt || [ $tries -gt 40 ]; do
@@ -79,13 +70,9 @@ TEST(Fullscreen, DrawsAtTheScreensSizeAndF12WritesIt) {
         CDataFolder data("0 start CLEAR layer 0\n"
                          "0 int CLEAR CLEARCOLOR 255\n"
                          "60000 end\n");
-        WriteFile(data.Path("driver.sh"), kDriver);
-        const std::string server = std::to_string(100 + (getpid() * 7) % 800);
         const SRun run =
-            Shell("cd '" + data.Dir() +
-                  "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 xvfb-run -a -n " + server +
-                  " -s '-screen 0 " + c.screen + "x24' sh driver.sh " + Brimsel() + " '" +
-                  data.Dir() + "' '" + c.options + "' 2>&1");
+            RunDriverUnderX(data.Dir(), kDriver,
+                            Brimsel() + " '" + data.Dir() + "' '" + c.options + "'", c.screen, 120);
         const std::string log = ReadFile(data.Path("log.txt"));
         ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output << log;
         EXPECT_EQ(ReadFile(data.Path("exit.txt")), "0\n") << log;

@@ -33,31 +33,6 @@ const char* const kRedShow = "0 start CLEAR layer 0\n"
                              "0 int CLEAR CLEARCOLOR 255\n"
                              "2000 end\n";
 
-// Shell helpers for the drivers below: `wait_for TEXT N` waits until the program's log holds N
-// lines with TEXT, `press KEY TEXT N` presses a key and waits for the program to say it
-// handled it, `grab FILE` copies the window's pixels as RGB rows, top row first.
-const char* const kDriverHelpers = R"sh(
-fail() { echo "$1" > failed.txt; kill $pid 2>/dev/null; exit 1; }
-wait_for() {
-    n=0
-    while [ "$(grep -c -- "$1" log.txt)" -lt "$2" ]; do
-        n=$((n + 1))
-        [ $n -gt 300 ] && fail "waited in vain for $2 x '$1'"
-        kill -0 $pid 2>/dev/null || fail "the program ended before $2 x '$1'"
-        sleep 0.1
-    done
-}
-press() { xdotool key "$1"; wait_for "$2" "$3"; }
-grab() {
-    ffmpeg -v error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" \
-        -frames:v 1 -f rawvideo -pix_fmt rgb24 "$1"
-}
-find_window() {
-    WINDOW=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
-}
-)sh";
-
 // Plays from 0:10.000 and goes through every key but F11 (which needs a window manager).
 const char* const kKeysDriver = R"sh(
 "$1" --data "$2" --size 320x180 --windowed --no-vsync --start 0:10.000 > log.txt 2>&1 &
@@ -136,13 +111,7 @@ kill $wm
 // an empty text.
 std::string RunUnderX(const CTempDir& dir, const std::string& driver,
                       const std::string& arguments) {
-    WriteFile(dir.Path("driver.sh"), std::string(kDriverHelpers) + driver);
-    // xvfb-run -a takes the first free server number from -n on; tests running side by side
-    // start their search at different numbers, so that two never race for the same one.
-    const std::string server = std::to_string(100 + getpid() % 800);
-    const SRun run = Shell(
-        "cd '" + dir.Dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -n " +
-        server + " -s '-screen 0 640x360x24' sh driver.sh " + arguments + " 2>&1");
+    const SRun run = RunDriverUnderX(dir.Dir(), driver, arguments);
     if (run.exitCode != 0) {
         return "driver exit " + std::to_string(run.exitCode) + ": " +
                ReadFile(dir.Path("failed.txt")) + run.output + "\nprogram log:\n" +

@@ -45,6 +45,56 @@ inline bool OnPath(const std::string& program) {
     return Shell("command -v " + program + " >/dev/null 2>&1").exitCode == 0;
 }
 
+// Shell functions that every driver script of a test starts with. The program's output goes
+// to $LOG (log.txt unless the driver sets LOG first), and $pid is the program's process:
+//   fail TEXT          writes TEXT to failed.txt, stops the program, ends the driver with 1
+//   wait_for TEXT N    waits (up to a minute) until $LOG holds N lines with TEXT
+//   press KEY TEXT N   presses KEY, then waits for the program to say it handled it
+//   find_window        sets WINDOW, X, Y, WIDTH and HEIGHT from the show's window
+//   grab FILE          copies the window's pixels as RGB rows, top row first
+//   save FILE          replaces FILE with standard input the way editors save: a new file
+//                      renamed over it
+inline const char* DriverHelpers() {
+    return R"sh(
+LOG=${LOG:-log.txt}
+fail() { echo "$1" > failed.txt; kill $pid 2>/dev/null; exit 1; }
+wait_for() {
+    n=0
+    while [ "$(grep -c -- "$1" "$LOG")" -lt "$2" ]; do
+        n=$((n + 1))
+        [ $n -gt 600 ] && fail "waited in vain for $2 x '$1'"
+        kill -0 $pid 2>/dev/null || fail "the program ended before $2 x '$1'"
+        sleep 0.1
+    done
+}
+press() { xdotool key "$1"; wait_for "$2" "$3"; }
+grab() {
+    ffmpeg -v error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" \
+        -frames:v 1 -f rawvideo -pix_fmt rgb24 "$1"
+}
+find_window() {
+    WINDOW=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+}
+save() { cat > "$1.new" && mv -f "$1.new" "$1"; }
+)sh";
+}
+
+// Writes `dir`/driver.sh (the helpers, then `driver`) and runs it in `dir` with `arguments`
+// under a virtual X server whose screen is `screen` (WxH), stopped after `timeoutSeconds`.
+inline SRun RunDriverUnderX(const std::string& dir, const std::string& driver,
+                            const std::string& arguments, const std::string& screen = "640x360",
+                            int timeoutSeconds = 90) {
+    std::ofstream(dir + "/driver.sh") << DriverHelpers() << driver;
+    // xvfb-run -a takes the first free server number from -n on; tests running side by side
+    // are processes of their own and start their search at different numbers, so that two
+    // never race for the same one.
+    const std::string server = std::to_string(100 + getpid() % 800);
+    return Shell("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout " +
+                 std::to_string(timeoutSeconds) + " xvfb-run -a -n " + server + " -s '-screen 0 " +
+                 screen + "x24' sh driver.sh " + arguments + " 2>&1");
+}
+
 inline bool Exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;

@@ -232,21 +232,12 @@ TEST(WindowClose, ClosingTheWindowEndsTheShowCleanly) {
         GTEST_SKIP() << "needs xvfb-run, xdotool and openbox";
     }
     CDataFolder data(kLongShow);
-    WriteFile(data.Path("driver.sh"), R"sh(
+    const char* const driver = R"sh(
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 BRIMSEL_RUN_REPORT=1 "$1" --data "$2" --size 320x180 --windowed > log.txt 2>&1 &
 pid=$!
-n=0
-until grep -q "playing from" log.txt; do
-    n=$((n + 1))
-    if [ $n -gt 600 ] || ! kill -0 $pid 2>/dev/null; then
-        echo "the show did not start" > failed.txt
-        kill $pid $wm 2>/dev/null
-        exit 1
-    fi
-    sleep 0.1
-done
+wait_for "playing from" 1
 window=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
 # On a busy machine the window manager may take a while to manage the new window and take the
 # key: ask again every two seconds.
@@ -270,13 +261,9 @@ done
 wait $pid
 echo $? > exit.txt
 kill $wm
-)sh");
-    // Test binaries running side by side look for a free server from different numbers.
-    const std::string server = std::to_string(100 + (getpid() * 7) % 800);
-    const SRun run = Shell("cd '" + data.Dir() +
-                           "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 xvfb-run -a -n " +
-                           server + " -s '-screen 0 640x360x24' sh driver.sh " + Brimsel() + " '" +
-                           data.Dir() + "' 2>&1");
+)sh";
+    const SRun run =
+        RunDriverUnderX(data.Dir(), driver, Brimsel() + " '" + data.Dir() + "'", "640x360", 120);
     const std::string log = ReadFile(data.Path("log.txt"));
     ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output << log;
     EXPECT_EQ(ReadFile(data.Path("failed.txt")), "");

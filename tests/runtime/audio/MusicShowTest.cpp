@@ -156,23 +156,14 @@ TEST(MusicShow, AWindowPlaysTheMusicFromItsStartAndMKeyMutes) {
     const std::vector<uint8_t> module = Song();
     CMusicFolder data(module);
     const std::string driver = R"sh(
-wait_for() {
-    n=0
-    while [ "$(grep -c -- "$1" log.txt)" -lt "$2" ]; do
-        n=$((n + 1))
-        [ $n -gt 300 ] && { echo "waited in vain for $1" > failed.txt; kill $pid; exit 1; }
-        kill -0 $pid 2>/dev/null || { echo "ended before $1" > failed.txt; exit 1; }
-        sleep 0.1
-    done
-}
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw "$1" --data "$2" --size 160x90 --windowed \
     --start 0:01.200 > log.txt 2>&1 &
 pid=$!
 wait_for "playing from" 1
-WINDOW=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
+find_window
 xdotool windowfocus --sync "$WINDOW"
-xdotool key m; wait_for "^muted" 1
-xdotool key m; wait_for "^unmuted" 1
+press m "^muted" 1
+press m "^unmuted" 1
 xdotool key Escape
 wait $pid
 echo $? > exit.txt
@@ -180,12 +171,8 @@ SDL_AUDIODRIVER=no-such-driver "$1" --data "$2" --size 160x90 --windowed --start
     --to 0:03.000 > silent.txt 2>&1
 echo $? >> exit.txt
 )sh";
-    WriteFile(data.Path("driver.sh"), driver);
-    const std::string server = std::to_string(100 + (getpid() + 400) % 800);
-    const SRun run = Shell("cd '" + data.Dir() +
-                           "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -n " +
-                           server + " -s '-screen 0 640x360x24' sh driver.sh '" + Brimsel() +
-                           "' '" + data.Dir() + "' 2>&1");
+    const SRun run =
+        RunDriverUnderX(data.Dir(), driver, "'" + Brimsel() + "' '" + data.Dir() + "'");
     ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output
                                << ReadFile(data.Path("log.txt"));
     EXPECT_EQ(ReadFile(data.Path("exit.txt")), "0\n0\n");

@@ -30,27 +30,10 @@ const char* const kShow = "0     start CLEAR layer 0\n"
                           "60000 end\n";
 
 const char* const kDriver = R"sh(
-fail() { echo "$1" > failed.txt; kill $pid 2>/dev/null; exit 1; }
-wait_for() {
-    n=0
-    while [ "$(grep -c -- "$1" log.txt)" -lt "$2" ]; do
-        n=$((n + 1))
-        [ $n -gt 300 ] && fail "waited in vain for $2 x '$1'"
-        kill -0 $pid 2>/dev/null || fail "the program ended before $2 x '$1'"
-        sleep 0.1
-    done
-}
-press() { xdotool key "$1"; wait_for "$2" "$3"; }
-grab() {
-    ffmpeg -v error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" \
-        -frames:v 1 -f rawvideo -pix_fmt rgb24 "$1"
-}
-save() { cat > "$1.new" && mv -f "$1.new" "$1"; }
 "$1" --data "$2" --edit --size 320x180 --windowed --no-vsync --start 0:10.000 > log.txt 2>&1 &
 pid=$!
 wait_for "playing from" 1
-WINDOW=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+find_window
 xdotool windowfocus --sync "$WINDOW"
 press space "paused at" 1
 press period "stepped to" 1
@@ -119,19 +102,14 @@ int Different(const std::string& a, const std::string& b, int top, int bottom) {
 TEST(EditKeys, FinerSeekingAndWhatRunsNowInAWindow) {
     for (const char* tool : {"xvfb-run", "xdotool", "ffmpeg"}) {
         if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed (tools/debian-packages)";
+            GTEST_SKIP() << tool << " is not installed (tools/install-packages test)";
         }
     }
     CDataFolder data(kShow);
     CTempDir dir;
-    WriteFile(dir.Path("driver.sh"), kDriver);
     WriteFile(dir.Path("show.zaplex"), kShow);
     WriteFile(dir.Path("broken.zaplex"), std::string(kShow) + "61000 strat CLEAR\n");
-    const std::string server = std::to_string(100 + (getpid() * 3) % 800);
-    const SRun run = Shell("cd '" + dir.Dir() +
-                           "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -n " +
-                           server + " -s '-screen 0 640x360x24' sh driver.sh " + Brimsel() + " '" +
-                           data.Dir() + "' 2>&1");
+    const SRun run = RunDriverUnderX(dir.Dir(), kDriver, Brimsel() + " '" + data.Dir() + "'");
     const std::string log = ReadFile(dir.Path("log.txt"));
     ASSERT_EQ(run.exitCode, 0) << ReadFile(dir.Path("failed.txt")) << run.output << log;
     EXPECT_EQ(ReadFile(dir.Path("exit.txt")), "0\n") << log;
@@ -203,17 +181,6 @@ TEST(EditKeys, FinerSeekingAndWhatRunsNowInAWindow) {
 namespace {
 
 const char* const kMusicDriver = R"sh(
-fail() { echo "$1" > failed.txt; kill $pid 2>/dev/null; exit 1; }
-wait_for() {
-    n=0
-    while [ "$(grep -c -- "$1" log.txt)" -lt "$2" ]; do
-        n=$((n + 1))
-        [ $n -gt 300 ] && fail "waited in vain for $2 x '$1'"
-        kill -0 $pid 2>/dev/null || fail "the program ended before $2 x '$1'"
-        sleep 0.1
-    done
-}
-save() { cat > "$1.new" && mv -f "$1.new" "$1"; }
 SDL_AUDIODRIVER=dummy "$1" --data "$2" --edit --size 320x180 --windowed > log.txt 2>&1 &
 pid=$!
 wait_for "playing from" 1
@@ -222,7 +189,7 @@ wait_for "the previous music plays on" 1
 save "$2/music/song.xm" < "$3"
 wait_for "reloaded music/song.xm at" 1
 sleep 1
-WINDOW=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
+find_window
 xdotool windowfocus --sync "$WINDOW"
 xdotool key space
 wait_for "paused at" 1
@@ -239,7 +206,7 @@ echo $? > exit.txt
 TEST(EditKeys, MusicSavedWhileTheShowPlays) {
     for (const char* tool : {"xvfb-run", "xdotool"}) {
         if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed (tools/debian-packages)";
+            GTEST_SKIP() << tool << " is not installed (tools/install-packages test)";
         }
     }
     const std::string module = BRIMSEL_TEST_DATA_DIR "/music/brimsel.xm";
@@ -253,13 +220,9 @@ TEST(EditKeys, MusicSavedWhileTheShowPlays) {
     mkdir(data.Path("music").c_str(), 0755);
     ASSERT_EQ(Shell("cp '" + module + "' '" + data.Path("music/song.xm") + "'").exitCode, 0);
     CTempDir dir;
-    WriteFile(dir.Path("driver.sh"), kMusicDriver);
     WriteFile(dir.Path("junk.txt"), "not a module\n");
-    const std::string server = std::to_string(100 + (getpid() * 5) % 800);
-    const SRun run = Shell("cd '" + dir.Dir() +
-                           "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 90 xvfb-run -a -n " +
-                           server + " -s '-screen 0 640x360x24' sh driver.sh " + Brimsel() + " '" +
-                           data.Dir() + "' '" + module + "' 2>&1");
+    const SRun run = RunDriverUnderX(dir.Dir(), kMusicDriver,
+                                     Brimsel() + " '" + data.Dir() + "' '" + module + "'");
     const std::string log = ReadFile(dir.Path("log.txt"));
     ASSERT_EQ(run.exitCode, 0) << ReadFile(dir.Path("failed.txt")) << run.output << log;
     EXPECT_EQ(ReadFile(dir.Path("exit.txt")), "0\n") << log;

@@ -61,24 +61,11 @@ int TimeAfter(const std::string& log, const std::string& prefix) {
                                                                                            : -1;
 }
 
-// Replaces `path` with `text` the way editors save: a new file renamed over it.
-const char* const kDriverHelpers = R"sh(
-fail() { echo "$1" > failed.txt; kill $pid 2>/dev/null; exit 1; }
-wait_for() {
-    n=0
-    while [ "$(grep -c -- "$1" out.txt)" -lt "$2" ]; do
-        n=$((n + 1))
-        [ $n -gt 600 ] && fail "waited in vain for $2 x '$1'"
-        kill -0 $pid 2>/dev/null || fail "the program ended before $2 x '$1'"
-        sleep 0.05
-    done
-}
-save() { cat > "$1.new" && mv -f "$1.new" "$1"; }
-)sh";
-
+// Runs `driver` headless in `dir`; the program's standard output goes to out.txt. Returns what
+// went wrong, or an empty text.
 std::string RunDriver(const std::string& dir, const std::string& driver,
                       const std::string& arguments) {
-    WriteFile(dir + "/driver.sh", std::string(kDriverHelpers) + driver);
+    WriteFile(dir + "/driver.sh", std::string("LOG=out.txt\n") + DriverHelpers() + driver);
     const SRun run = Shell("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 100 sh " +
                            "driver.sh " + arguments + " 2>&1");
     if (run.exitCode != 0) {
