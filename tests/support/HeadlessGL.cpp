@@ -58,6 +58,33 @@ std::vector<uint8_t> CHeadlessGL::Read() const {
     return pixels;
 }
 
+void CHeadlessGL::DrawTexture(uint32_t name) const {
+    glViewport(0, 0, Width(), Height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glColor4f(1, 1, 1, 1);
+    // clang-format off
+    glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(0, 0);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, 0);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(0, 1);
+    glEnd();
+    // clang-format on
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 SRGBA CHeadlessGL::Pixel(int x, int y) const {
     unsigned char p[4] = {0, 0, 0, 0};
     glFinish();

@@ -25,6 +25,9 @@ public:
     int Height() const;
     // The drawing area as RGBA8, row 0 at the bottom.
     std::vector<uint8_t> Read() const;
+    // Draws texture `name` over the whole area, unblended and white: s runs left to right and t
+    // bottom to top.
+    void DrawTexture(uint32_t name) const;
     // One pixel of the drawing area, (0, 0) at the bottom left.
     SRGBA Pixel(int x, int y) const;
     // Writes the drawing area as `name` into the build folder's test-pictures/, for a person

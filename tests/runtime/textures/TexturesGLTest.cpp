@@ -97,32 +97,6 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // Draws texture `name` over the whole area, s left to right and t bottom to top.
-    void DrawFullFrame(uint32_t name) {
-        glViewport(0, 0, m_gl.Width(), m_gl.Height());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 1, 0, 1, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_BLEND);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glColor4f(1, 1, 1, 1);
-        glBegin(GL_QUADS);
-        glTexCoord2f(1, 1);
-        glVertex2f(1, 1);
-        glTexCoord2f(0, 1);
-        glVertex2f(0, 1);
-        glTexCoord2f(0, 0);
-        glVertex2f(0, 0);
-        glTexCoord2f(1, 0);
-        glVertex2f(1, 0);
-        glEnd();
-        glDisable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-
     CHeadlessGL m_gl{160, 90};
     fs::path m_dir;
     CTextureStore m_store;
@@ -172,7 +146,7 @@ TEST_F(CTexturesGL, TheHandleIsTheTextureNameUntilUnUploadAndAgainAfterUpload) {
 
     ASSERT_EQ(m_store.Upload(handle), 0);
     EXPECT_TRUE(glIsTexture(handle));
-    DrawFullFrame(handle);
+    m_gl.DrawTexture(handle);
     EXPECT_TRUE(Is(m_gl.Pixel(20, 70), EColor::Red));
 
     m_store.Clear();
@@ -199,7 +173,7 @@ TEST_F(CTexturesGL, PicturesComeOutUprightUnlessFlipped) {
         args.flip = c.flip;
         const uint32_t handle = m_store.Load(c.file, args);
         ASSERT_EQ(m_store.Upload(handle), 0);
-        DrawFullFrame(handle);
+        m_gl.DrawTexture(handle);
         const int w = m_gl.Width();
         const int h = m_gl.Height();
         EXPECT_TRUE(Is(m_gl.Pixel(w / 4, h * 3 / 4), c.topLeft));
