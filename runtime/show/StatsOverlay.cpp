@@ -1,6 +1,7 @@
 #include "StatsOverlay.h"
 
 #include "Font.h"
+#include "TextPanel.h"
 #include "Timeline.h"
 
 #include <GL/gl.h>
@@ -30,21 +31,11 @@ void CStatsOverlay::Draw(int width, int height, int time, bool paused) const {
     std::snprintf(line, sizeof line, "%s%s  frame %.1f ms  %.0f fps  area %dx%d %d%%",
                   FormatTimelineTime(time < 0 ? 0 : time).c_str(), paused ? " paused" : "",
                   fps > 0.0 ? 1000.0 / fps : 0.0, fps, m_areaWidth, m_areaHeight, percent);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const CPixelOverlayState overlay(width, height);
     const float textWidth = static_cast<float>(m_font.CellWidth() * std::strlen(line));
     const float top = static_cast<float>(height - 8);
     glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
     glRectf(4.0f, top - m_font.CellHeight() - 4.0f, 12.0f + textWidth, top + 4.0f);
     glColor4f(1.0f, 1.0f, 0.8f, 1.0f);
     m_font.Draw(8.0f, top, line);
-    glPopAttrib();
 }
