@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,27 @@ inline std::string Brimsel() {
 
 inline bool OnPath(const std::string& program) {
     return Shell("command -v " + program + " >/dev/null 2>&1").exitCode == 0;
+}
+
+// The fields ffprobe gives for one stream of `file` ("v:0", "a:0"), as name -> value: `entries`
+// is the list after -show_entries stream= ("codec_name,width"), `options` more of ffprobe's
+// options ("-count_frames"). Empty when the file has no such stream.
+inline std::map<std::string, std::string> ProbeStream(const std::string& file,
+                                                      const std::string& stream,
+                                                      const std::string& entries,
+                                                      const std::string& options = "") {
+    const SRun run = Shell("ffprobe -v error " + options + " -select_streams " + stream +
+                           " -show_entries stream=" + entries +
+                           " -of default=noprint_wrappers=1 '" + file + "'");
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) {
+            fields[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    return fields;
 }
 
 // Shell functions that every driver script of a test starts with. The program's output goes

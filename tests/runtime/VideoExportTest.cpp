@@ -44,19 +44,8 @@ const char* const kUpperRedLowerBlue = "0 start CLEAR layer 0\n"
 
 // What ffprobe finds in the first video stream, counting the frames by decoding them.
 std::map<std::string, std::string> Probe(const std::string& file) {
-    const SRun run = Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                           "stream=codec_name,width,height,pix_fmt,nb_read_frames -of "
-                           "default=noprint_wrappers=1 '" +
-                           file + "'");
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) {
-            fields[line.substr(0, eq)] = line.substr(eq + 1);
-        }
-    }
-    return fields;
+    return ProbeStream(file, "v:0", "codec_name,width,height,pix_fmt,nb_read_frames",
+                       "-count_frames");
 }
 
 // A picture file, or frame `frame` of a video, decoded to RGB rows, top row first.
@@ -80,23 +69,6 @@ double MeanDifference(const std::string& a, const std::string& b, int width, int
         }
     }
     return sum / (row * height);
-}
-
-// What ffprobe finds in stream `stream` ("v:0", "a:0") for the given entries.
-std::map<std::string, std::string> ProbeEntries(const std::string& file, const std::string& stream,
-                                                const std::string& entries) {
-    const SRun run =
-        Shell("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + entries +
-              " -of default=noprint_wrappers=1 '" + file + "'");
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) {
-            fields[line.substr(0, eq)] = line.substr(eq + 1);
-        }
-    }
-    return fields;
 }
 
 // The top-level boxes of an ISO media file (MP4, MOV) in file order: "ftyp", "moov", ...
@@ -444,7 +416,7 @@ TEST(VideoExport, ContainerFromTheNameWithColourTagsAndTheIndexFirst) {
         const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --data " + data.Dir() +
                                " --video " + file + " --fps 10 --size 64x36 --to 500 2>&1");
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        std::map<std::string, std::string> video = ProbeEntries(
+        std::map<std::string, std::string> video = ProbeStream(
             file, "v:0",
             "codec_name,pix_fmt,color_space,color_primaries,color_transfer,color_range");
         EXPECT_EQ(video["codec_name"], c.codec);

@@ -52,19 +52,7 @@ std::vector<uint8_t> Song() {
 }
 
 std::map<std::string, std::string> ProbeAudio(const std::string& file) {
-    const SRun run =
-        Shell("ffprobe -v error -select_streams a:0 -show_entries "
-              "stream=codec_name,sample_rate,channels -of default=noprint_wrappers=1 '" +
-              file + "'");
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) {
-            fields[line.substr(0, eq)] = line.substr(eq + 1);
-        }
-    }
-    return fields;
+    return ProbeStream(file, "a:0", "codec_name,sample_rate,channels");
 }
 
 double StreamSeconds(const std::string& file, const char* kind) {

@@ -25,24 +25,6 @@ using namespace progrun;
 
 namespace {
 
-// The fields ffprobe gives for the streams of one kind ("v" or "a") of `file`; empty when it
-// has none.
-std::map<std::string, std::string> ProbeStream(const std::string& file, const char* kind) {
-    const SRun run =
-        Shell(std::string("ffprobe -v error -select_streams ") + kind + ":0 -show_entries " +
-              "stream=codec_name,sample_rate,channels,duration,bit_rate -of " +
-              "default=noprint_wrappers=1 '" + file + "'");
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) {
-            fields[line.substr(0, eq)] = line.substr(eq + 1);
-        }
-    }
-    return fields;
-}
-
 // Video frames in `file`, counted by decoding them.
 int FramesIn(const std::string& file) {
     const SRun run = Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
@@ -125,7 +107,8 @@ TEST(VideoSound, TheMusicRunsBesideTheFramesAndAsLong) {
         ASSERT_TRUE(video.Finish(error)) << c.name << ": " << error;
         area.Destroy();
 
-        std::map<std::string, std::string> audio = ProbeStream(file, "a");
+        std::map<std::string, std::string> audio =
+            ProbeStream(file, "a:0", "codec_name,sample_rate,channels,duration,bit_rate");
         if (!c.sound) {
             EXPECT_TRUE(audio.empty()) << c.name;
             std::remove(file.c_str());
