@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,16 +64,11 @@ TEST(Outputs, WhatCannotBeWrittenIsReportedBeforeTheShowPlays) {
 TEST(Outputs, AShotOnAFullDiskLeavesTheEarlierOneWhole) {
     CDataFolder data("0 start PLASMA layer 0\n"
                      "1000 end\n");
-    const std::string disk = data.Path("disk");
-    mkdir(disk.c_str(), 0755);
-    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
-                     << "); run as root to test a full disk";
+    const CSmallDisk fullDisk(data.Path("disk"));
+    if (!fullDisk.Mounted()) {
+        GTEST_SKIP() << fullDisk.Error();
     }
-    struct SUnmount {
-        std::string path;
-        ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    const std::string& disk = fullDisk.Path();
     const SRun small = Shell("env -u DISPLAY timeout 60 " + Brimsel() +
                              " --headless --size 32x18 --shots 0 --out " + disk + " --data " +
                              data.Dir() + " 2>&1");

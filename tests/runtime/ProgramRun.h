@@ -2,12 +2,15 @@
 // exit code and output, throwaway folders, data folders with a script of the test's own.
 #pragma once
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -160,6 +163,36 @@ inline std::vector<std::string> LinesStartingWith(const std::string& text,
 }
 
 // A folder under /tmp, removed with everything in it at the end of the test.
+// A 64 kB tmpfs mounted at `path` (made here) for as long as it lives: a disk that is full
+// after a small file. Mounting needs root; without it Mounted() is false and Error() says why.
+class CSmallDisk {
+public:
+    explicit CSmallDisk(std::string path) : m_path(std::move(path)) {
+        mkdir(m_path.c_str(), 0755);
+        if (mount("tmpfs", m_path.c_str(), "tmpfs", 0, "size=64k") == 0) {
+            m_mounted = true;
+        } else {
+            m_error = std::string("cannot mount a small tmpfs here (") + std::strerror(errno) +
+                      "); run as root to test a full disk";
+        }
+    }
+    ~CSmallDisk() {
+        if (m_mounted) {
+            umount2(m_path.c_str(), MNT_DETACH);
+        }
+    }
+    CSmallDisk(const CSmallDisk&) = delete;
+    CSmallDisk& operator=(const CSmallDisk&) = delete;
+    bool Mounted() const { return m_mounted; }
+    const std::string& Error() const { return m_error; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
 class CTempDir {
 public:
     CTempDir() {

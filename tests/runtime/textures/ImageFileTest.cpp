@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -125,16 +123,11 @@ TEST(WritePng, AFailedWriteSaysWhyAndLeavesTheEarlierFileAsItWas) {
 // as it was, the half-written one is gone, and the message has the system's reason.
 TEST(WritePng, OnAFullDiskTheEarlierShotStaysWhole) {
     CTempDir dir;
-    const std::string disk = dir.Path("disk");
-    mkdir(disk.c_str(), 0755);
-    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
-                     << "); run as root to test a full disk";
+    const CSmallDisk fullDisk(dir.Path("disk"));
+    if (!fullDisk.Mounted()) {
+        GTEST_SKIP() << fullDisk.Error();
     }
-    struct SUnmount {
-        std::string path;
-        ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    const std::string& disk = fullDisk.Path();
     const std::string shot = disk + "/shot_0.png";
     std::string error;
     ASSERT_TRUE(WritePngBottomUp(shot, 64, 32, Gradient(64, 32), error)) << error;
