@@ -236,18 +236,22 @@ TEST(EditMode, AHundredReloadsHoldWhatOneHolds) {
         EXPECT_EQ(reloads[i].lists, reloads[0].lists) << "reload " << i + 1;
     }
     // The heap in use jumps up by a couple of megabytes of the driver's for a few reloads at a
-    // time, now and then; what a leak adds stays. The least heap of the last fifty reloads is
-    // that of the first ten, give or take a quarter of a megabyte: a leak of 3 kB a reload
-    // would pass it.
-    long firstLeast = reloads[0].heapKb, lastLeast = reloads[99].heapKb;
-    for (size_t i = 0; i < 10; ++i) {
-        firstLeast = std::min(firstLeast, reloads[i].heapKb);
-    }
-    for (size_t i = 50; i < 100; ++i) {
-        lastLeast = std::min(lastLeast, reloads[i].heapKb);
-    }
-    EXPECT_LT(lastLeast, firstLeast + 256) << "least heap of the first ten reloads " << firstLeast
-                                           << " kB, of the last ten " << lastLeast << " kB";
+    // time, and once, at some reload, by a lasting step of its own; what a leak adds grows
+    // with every reload. The least heap of three stretches of the last eighty reloads: the
+    // driver's one step can lie between two of them, not between both pairs, so the smaller
+    // growth of the two pairs is that of the reloads alone. A leak of 8 kB a reload adds
+    // over 200 kB to each.
+    const auto leastHeap = [&](size_t from, size_t to) {
+        long least = reloads[from].heapKb;
+        for (size_t i = from; i < to; ++i) {
+            least = std::min(least, reloads[i].heapKb);
+        }
+        return least;
+    };
+    const long early = leastHeap(20, 46), middle = leastHeap(46, 73), late = leastHeap(73, 100);
+    EXPECT_LT(std::min(middle - early, late - middle), 128)
+        << "least heap of reloads 21-46 " << early << " kB, 47-73 " << middle << " kB, 74-100 "
+        << late << " kB";
     const std::vector<SHeld> runs = Held(out, "run ");
     ASSERT_EQ(runs.size(), 1u) << out;
     EXPECT_EQ(runs[0].textures, 0);
