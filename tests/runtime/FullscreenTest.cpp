@@ -17,15 +17,24 @@ const char* const kDriver = R"sh(
 "$1" --data "$2" --fullscreen --mute $3 > log.txt 2>&1 &
 pid=$!
 wait_for "playing from" 1
-window=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
 tries=0
-until grep -q "screenshot written" log.txt || [ $tries -gt 40 ]; do
+# The window is looked up on every try: going fullscreen may hand the show a new one, and a
+# focus request that is never granted must not hold the test.
+until grep -q "screenshot written" log.txt; do
     tries=$((tries + 1))
-    xdotool windowfocus --sync "$window" 2>/dev/null
+    [ $tries -gt 40 ] && fail "no screenshot after 40 presses of F12"
+    window=$(xdotool search --name '^brimselzaplex$' | head -n 1)
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key --window "$window" F12 2>/dev/null
     sleep 0.5
 done
 xdotool key --window "$window" Escape
+waited=0
+while kill -0 $pid 2>/dev/null; do
+    waited=$((waited + 1))
+    [ $waited -gt 100 ] && fail "Esc did not end the show"
+    sleep 0.1
+done
 wait $pid
 echo $? > exit.txt
 )sh";

@@ -33,7 +33,7 @@ TEST(OutOfMemory, EndsTheRunWithALineAndExitCodeOne) {
     CDataFolder data(kShortShow);
     int ranOut = 0;
     int succeeded = 0;
-    for (int limitMiB = 64; limitMiB >= 24; limitMiB -= 4) {
+    for (int limitMiB = 160; limitMiB >= 24; limitMiB -= 8) {
         SCOPED_TRACE(std::to_string(limitMiB) + " MiB");
         const SRun run = Shell("ulimit -v " + std::to_string(limitMiB * 1024) +
                                "; env -u DISPLAY -u WAYLAND_DISPLAY " + Brimsel() +

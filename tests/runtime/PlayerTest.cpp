@@ -62,16 +62,21 @@ wait $pid
 echo $? > exit.txt
 )sh";
 
-// The loading screen, caught by letting the program run in short slices between grabs
-// (pictures must be regular files, so none can hold the loading back), and the icon; then, under a
-// window manager (started later: it moves what it manages), fullscreen and back.
+// The loading screen, caught by letting the program run in short slices between grabs until it
+// plays, and the icon; then, under a window manager (started later: it moves what it manages),
+// fullscreen and back.
 const char* const kWindowDriver = R"sh(
 "$1" --data "$2" --size 320x180 --windowed --loop > log.txt 2>&1 &
 pid=$!
-find_window
+# Loading takes a fraction of a second: the program is held as soon as its window exists.
+until WINDOW=$(xdotool search --name '^brimselzaplex$' 2>/dev/null | head -n 1) &&
+    [ -n "$WINDOW" ]; do
+    kill -0 $pid 2>/dev/null || fail "the program ended before its window opened"
+done
 kill -STOP $pid
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 i=0
-while [ $i -lt 80 ]; do
+while [ $i -lt 80 ] && ! grep -q "playing from" log.txt; do
     grab loading_$i.rgb
     kill -CONT $pid
     sleep 0.05
@@ -83,6 +88,13 @@ xprop -id "$WINDOW" -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON > icon.txt
 openbox --sm-disable --config-file /dev/null >/dev/null 2>&1 &
 wm=$!
 wait_for "playing from" 2
+# F11 asks the window manager for the screen: it must have taken the window in first.
+n=0
+while xwininfo -id "$WINDOW" -tree | grep -q "Parent window id: .*(the root window)"; do
+    n=$((n + 1))
+    [ $n -gt 100 ] && fail "the window manager never took the window"
+    sleep 0.1
+done
 xdotool windowfocus --sync "$WINDOW"
 press F11 "fullscreen" 1
 n=0
@@ -254,9 +266,7 @@ TEST(Player, KeysControlPlaybackInAWindow) {
     EXPECT_EQ(DifferentPixels(plain, stats, kWidth, 0, kWidth, 40, kHeight, 0), 0);
 }
 
-// Disabled until mended: under openbox the first F11 no longer brings this window to the
-// screen's size, and no grab between run slices catches the loading picture.
-TEST(Player, DISABLED_IconLoadingScreenFullscreenAndLoopInAWindow) {
+TEST(Player, IconLoadingScreenFullscreenAndLoopInAWindow) {
     std::string missing = NeedsForWindows();
     for (const char* tool : {"openbox", "xprop"}) {
         if (missing.empty() && !OnPath(tool)) {

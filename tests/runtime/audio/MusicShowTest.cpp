@@ -150,6 +150,15 @@ pid=$!
 wait_for "playing from" 1
 find_window
 xdotool windowfocus --sync "$WINDOW"
+# M only once the device has taken a second of sound from here on (48 kHz, 4 bytes a frame),
+# so that the music compared below lies before the mute.
+heard=$(($(stat -c %s sound.raw) + 192000))
+n=0
+while [ "$(stat -c %s sound.raw)" -lt $heard ]; do
+    n=$((n + 1))
+    [ $n -gt 600 ] && fail "the device took no sound"
+    sleep 0.1
+done
 press m "^muted" 1
 press m "^unmuted" 1
 xdotool key Escape
@@ -190,5 +199,11 @@ echo $? >> exit.txt
     ASSERT_GE(device.size(), first + expected.size()) << "the device got no sound";
     const std::vector<int16_t> played(device.begin() + first,
                                       device.begin() + first + expected.size());
-    EXPECT_EQ(played, expected);
+    size_t diff = 0;
+    while (diff < played.size() && played[diff] == expected[diff]) {
+        ++diff;
+    }
+    EXPECT_EQ(played, expected) << "first difference at sample " << diff << " of " << played.size()
+                                << ": " << (diff < played.size() ? played[diff] : 0) << " vs "
+                                << (diff < played.size() ? expected[diff] : 0);
 }
