@@ -32,14 +32,14 @@ void Track(void* p) {
 }
 
 const char* const kRegistrationOrder[] = {
-    "CLEAR",  "VIEWPORT", "CUBLOBS", "FADE",  "LIFE2D", "CUBEWAVE", "DEMOLOGO",
-    "FLIMMORBRIMSEL", "SCARED", "SILLY", "CRAWL", "ENDEFFECT", "WINCUBE", "PLASMA",
-    "ARGH",   "UGLY2",    "MENGER",  "UGLY3", "CREDITS", "GREETINGS"};
+    "CLEAR",          "VIEWPORT", "CUBLOBS", "FADE",  "LIFE2D",    "CUBEWAVE", "DEMOLOGO",
+    "FLIMMORBRIMSEL", "SCARED",   "SILLY",   "CRAWL", "ENDEFFECT", "WINCUBE",  "PLASMA",
+    "ARGH",           "UGLY2",    "MENGER",  "UGLY3", "CREDITS",   "GREETINGS"};
 
 const char* const kDeletionOrder[] = {
-    "CLEAR",  "CUBLOBS", "VIEWPORT", "FADE",  "LIFE2D", "CUBEWAVE", "DEMOLOGO",
-    "FLIMMORBRIMSEL", "SCARED", "SILLY", "CRAWL", "ENDEFFECT", "WINCUBE", "PLASMA",
-    "ARGH",   "UGLY2",    "MENGER",  "UGLY3", "CREDITS", "GREETINGS"};
+    "CLEAR",          "CUBLOBS", "VIEWPORT", "FADE",  "LIFE2D",    "CUBEWAVE", "DEMOLOGO",
+    "FLIMMORBRIMSEL", "SCARED",  "SILLY",    "CRAWL", "ENDEFFECT", "WINCUBE",  "PLASMA",
+    "ARGH",           "UGLY2",   "MENGER",   "UGLY3", "CREDITS",   "GREETINGS"};
 
 int RunEntry() {
     char program[] = "brimsel";
@@ -63,13 +63,22 @@ protected:
 } // namespace
 
 // Replacements of the global allocation functions that note what is freed; they allocate with
-// malloc, so freeing with free pairs correctly.
+// malloc, so freeing with free pairs correctly. The nothrow form is replaced too: libraries that
+// allocate with it (libopenmpt) free through the replaced delete, and under the address
+// sanitizer its own nothrow form would not pair with free.
 void* operator new(std::size_t size) {
     void* p = std::malloc(size != 0 ? size : 1);
     if (p == nullptr) {
         throw std::bad_alloc();
     }
     return p;
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size != 0 ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    Track(p);
+    std::free(p);
 }
 void operator delete(void* p) noexcept {
     Track(p);
@@ -80,7 +89,6 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
-
 TEST_F(EntryTest, SetsTheTwelveVariablesFirstInOrder) {
     struct SExpected {
         const char* overload;
@@ -89,12 +97,17 @@ TEST_F(EntryTest, SetsTheTwelveVariablesFirstInOrder) {
         double value;
     };
     const SExpected expected[] = {
-        {"DEMOGL_SetVariable(int)", 2, "", 1},   {"DEMOGL_SetVariable(int)", 3, "", 0},
+        {"DEMOGL_SetVariable(int)", 2, "", 1},
+        {"DEMOGL_SetVariable(int)", 3, "", 0},
         {"DEMOGL_SetVariable(text)", 4, "brimsel.zaplex", 0},
-        {"DEMOGL_SetVariable(bool)", 1, "", 1},  {"DEMOGL_SetVariable(text)", 5, "newscript", 0},
-        {"DEMOGL_SetVariable(bool)", 6, "", 0},  {"DEMOGL_SetVariable(bool)", 7, "", 1},
-        {"DEMOGL_SetVariable(bool)", 8, "", 1},  {"DEMOGL_SetVariable(bool)", 9, "", 0},
-        {"DEMOGL_SetVariable(bool)", 10, "", 1}, {"DEMOGL_SetVariable(bool)", 11, "", 0},
+        {"DEMOGL_SetVariable(bool)", 1, "", 1},
+        {"DEMOGL_SetVariable(text)", 5, "newscript", 0},
+        {"DEMOGL_SetVariable(bool)", 6, "", 0},
+        {"DEMOGL_SetVariable(bool)", 7, "", 1},
+        {"DEMOGL_SetVariable(bool)", 8, "", 1},
+        {"DEMOGL_SetVariable(bool)", 9, "", 0},
+        {"DEMOGL_SetVariable(bool)", 10, "", 1},
+        {"DEMOGL_SetVariable(bool)", 11, "", 0},
         {"DEMOGL_SetVariable(bool)", 12, "", 0},
     };
     const std::vector<SRuntimeCall>& calls = fakert::Calls();
@@ -118,8 +131,7 @@ TEST_F(EntryTest, RegistersEveryEffectInTableOrderThenConfiguresAndRuns) {
         sequence.push_back(calls[i].name == "DEMOGL_EffectRegister" ? calls[i].text
                                                                     : calls[i].name);
     }
-    std::vector<std::string> expected(std::begin(kRegistrationOrder),
-                                      std::end(kRegistrationOrder));
+    std::vector<std::string> expected(std::begin(kRegistrationOrder), std::end(kRegistrationOrder));
     expected.insert(expected.end(), {"DEMOGL_LoadingPBEnable", "DEMOGL_LoadingPBSetAppearance",
                                      "DEMOGL_AppRun", "DEMOGL_AppEnd"});
     EXPECT_EQ(sequence, expected);
@@ -127,9 +139,8 @@ TEST_F(EntryTest, RegistersEveryEffectInTableOrderThenConfiguresAndRuns) {
     const SRuntimeCall bar = fakert::Find("DEMOGL_LoadingPBEnable").at(0);
     EXPECT_EQ(bar.args, (std::vector<double>{1, 1.0, double(0.02f), 0.0, 0.0}));
     const SRuntimeCall look = fakert::Find("DEMOGL_LoadingPBSetAppearance").at(0);
-    EXPECT_EQ(look.args, (std::vector<double>{1, 1, 770, 771, 0.5, 0.5, double(0.4f),
-                                              double(0.3f), double(0.8f), double(0.7f),
-                                              double(0.6f)}));
+    EXPECT_EQ(look.args, (std::vector<double>{1, 1, 770, 771, 0.5, 0.5, double(0.4f), double(0.3f),
+                                              double(0.8f), double(0.7f), double(0.6f)}));
     const SRuntimeCall run = fakert::Find("DEMOGL_AppRun").at(0);
     EXPECT_EQ(run.text, "brimselzaplex");
     EXPECT_EQ(std::vector<double>(run.args.begin() + 1, run.args.end()),
@@ -149,8 +160,8 @@ TEST_F(EntryTest, DeletesEveryEffectWithCublobsSecond) {
     // the effects' own deletions are the last twenty matches.
     ASSERT_GE(order.size(), 20u);
     order.erase(order.begin(), order.end() - 20);
-    EXPECT_EQ(order, std::vector<std::string>(std::begin(kDeletionOrder),
-                                              std::end(kDeletionOrder)));
+    EXPECT_EQ(order,
+              std::vector<std::string>(std::begin(kDeletionOrder), std::end(kDeletionOrder)));
 }
 
 TEST_F(EntryTest, StartupRecordBytes) {
@@ -160,9 +171,8 @@ TEST_F(EntryTest, StartupRecordBytes) {
         size_t offset;
         int value;
     };
-    const SByte flags[] = {{0x000, 1}, {0x008, 1}, {0x009, 1}, {0x00A, 1}, {0x20B, 1},
-                           {0x20C, 1}, {0x20D, 1}, {0x214, 1}, {0x215, 1}, {0x216, 0},
-                           {0x217, 0}, {0x218, 1}};
+    const SByte flags[] = {{0x000, 1}, {0x008, 1}, {0x009, 1}, {0x00A, 1}, {0x20B, 1}, {0x20C, 1},
+                           {0x20D, 1}, {0x214, 1}, {0x215, 1}, {0x216, 0}, {0x217, 0}, {0x218, 1}};
     for (const SByte& f : flags) {
         EXPECT_EQ(b[f.offset], f.value) << "offset " << f.offset;
     }

@@ -10,14 +10,6 @@
 
 using namespace progrun;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BRIMSEL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRIMSEL_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace {
 
 const char* const kShortShow = "0 start CLEAR layer 0\n"

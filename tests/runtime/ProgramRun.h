@@ -17,6 +17,16 @@
 #include <string>
 #include <vector>
 
+// Set when the tests and the program are built with the address sanitizer, which reserves
+// more address space than any limit on it (ulimit -v) allows.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIMSEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIMSEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace progrun {
 
 struct SRun {

@@ -26,8 +26,13 @@ const char* const kShortShow = "0 start CLEAR layer 0\n"
 
 // The program, bounded: a picture read without end would otherwise take the machine's memory.
 SRun RunBounded(const std::string& args) {
-    return Shell("ulimit -v 4000000; env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 " + Brimsel() +
-                 " " + args + " 2>&1");
+#ifdef BRIMSEL_ADDRESS_SANITIZER
+    const std::string limit = "";
+#else
+    const std::string limit = "ulimit -v 4000000; ";
+#endif
+    return Shell(limit + "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 " + Brimsel() + " " + args +
+                 " 2>&1");
 }
 
 size_t Count(const std::string& text, const std::string& part) {
