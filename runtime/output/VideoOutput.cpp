@@ -18,9 +18,9 @@ CVideoOutput::CVideoOutput(const std::string& file, int frames, CConsole& consol
     : m_file(file), m_progress(stderr, isatty(STDERR_FILENO) == 1, frames), m_console(console) {}
 
 std::unique_ptr<CVideoOutput> CVideoOutput::Open(const std::string& file, int width, int height,
-                                                 int fps, int crf, int startTime, int stopTime,
-                                                 CMusic* music, CConsole& console,
-                                                 std::string& error) {
+                                                 int fps, int crf, const std::string& preset,
+                                                 int startTime, int stopTime, CMusic* music,
+                                                 CConsole& console, std::string& error) {
     const int frames = FrameCount(fps, startTime, stopTime);
     std::unique_ptr<CVideoOutput> output(new CVideoOutput(file, frames, console));
     SVideoSound sound;
@@ -29,7 +29,7 @@ std::unique_ptr<CVideoOutput> CVideoOutput::Open(const std::string& file, int wi
         sound.fromFrame = CMusic::FrameAt(static_cast<int64_t>(startTime));
         sound.frames = frames;
     }
-    if (!output->m_video.Open(file, width, height, fps, crf, error, sound)) {
+    if (!output->m_video.Open(file, width, height, fps, crf, preset, error, sound)) {
         return nullptr;
     }
     return output;

@@ -13,13 +13,14 @@ class CConsole;
 
 class CVideoOutput : public CFrameOutput {
 public:
-    // Context current. Starts the encoder writing `file` at `fps` and quality `crf` (on the
-    // codec's scale) for the frames from `startTime` to before `stopTime` (ms), with the sound
-    // of `music` over the same stretch unless it is null; null with `error` when it cannot
-    // start.
+    // Context current. Starts the encoder writing `file` at `fps`, quality `crf` (on the
+    // codec's scale) and libx264 `preset` for the frames from `startTime` to before `stopTime`
+    // (ms), with the sound of `music` over the same stretch unless it is null; null with `error`
+    // when it cannot start.
     static std::unique_ptr<CVideoOutput> Open(const std::string& file, int width, int height,
-                                              int fps, int crf, int startTime, int stopTime,
-                                              CMusic* music, CConsole& console, std::string& error);
+                                              int fps, int crf, const std::string& preset,
+                                              int startTime, int stopTime, CMusic* music,
+                                              CConsole& console, std::string& error);
     bool Take(CFrame& frame, std::string& error) override;
     bool Finish(const SShowEnd& end, std::string& error) override;
     bool NeedsWholeShow() const override { return true; }

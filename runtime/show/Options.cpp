@@ -188,6 +188,15 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             if (!ParseInt(v, 0, 1000, o.crf)) {
                 return bad(v, "a quality number like 18 (lower is better)");
             }
+        } else if (arg == "--preset") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!IsH264Preset(v)) {
+                const std::string presets = "one of libx264's presets: " + AcceptedH264Presets();
+                return bad(v, presets.c_str());
+            }
+            o.preset = v;
         } else if (arg == "--frames") {
             if (!path(o.framesDir)) {
                 return false;
@@ -229,6 +238,17 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             error = "option --crf: " + std::to_string(o.crf) + " is outside " +
                     (codec == EVideoCodec::VP9 ? "VP9" : "H.264") + "'s scale of " +
                     std::to_string(scale.lowest) + " to " + std::to_string(scale.highest);
+            return false;
+        }
+    }
+    if (!o.preset.empty()) {
+        if (o.video.empty()) {
+            error = "option --preset sets the encoder's speed of --video, which is not given";
+            return false;
+        }
+        if (VideoContainerFor(o.video)->video != EVideoCodec::H264) {
+            error = "option --preset chooses libx264's speed; '" + o.video +
+                    "' is encoded with VP9 at its own fixed speed";
             return false;
         }
     }
@@ -280,6 +300,9 @@ const char* OptionsUsage() {
            "                       limited range\n"
            "  --crf N              quality of --video, lower is better: H.264 0-51 (default\n"
            "                       18), VP9 0-63 (default 24)\n"
+           "  --preset NAME        libx264's speed for an H.264 --video: ultrafast ...\n"
+           "                       placebo (default veryfast); faster presets take less CPU\n"
+           "                       and make larger files\n"
            "  --frames DIR         write every frame as DIR/frame_NNNNNN.png (lossless), N\n"
            "                       the frame's number from show time 0 at --fps, offscreen\n"
            "  --gl-check           report GL errors after every frame\n"

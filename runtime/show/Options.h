@@ -27,6 +27,7 @@ struct SOptions {
     std::string hashFile;  // write "time hash" of every frame to this file
     std::string video;     // file to encode the show into; its name names the container
     int crf = -1;          // the encoder's quality on its codec's scale; -1 = its default
+    std::string preset;    // libx264's speed preset; empty = the export's default
     std::string framesDir; // folder for every frame as a numbered PNG
     bool mute = false;     // start with the sound muted; an export carries no sound
 };

@@ -51,6 +51,9 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     const SVideoContainer* container = VideoContainerFor(s.videoFile);
     if (container != nullptr) {
         s.crf = options.crf >= 0 ? options.crf : CrfScale(container->video).byDefault;
+        if (!options.preset.empty()) {
+            s.preset = options.preset;
+        }
     }
     s.framesDir = options.framesDir;
     s.headless = options.headless || !s.videoFile.empty() || !s.framesDir.empty() || s.verify ||

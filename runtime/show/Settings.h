@@ -4,6 +4,7 @@
 #pragma once
 
 #include "System.h"
+#include "VideoFormat.h"
 
 #include <functional>
 #include <string>
@@ -66,8 +67,9 @@ struct SSettings {
     std::vector<int> shots;
     std::string shotsDir = ".";
     std::string videoFile;
-    int crf = 18;          // the video's quality on its codec's scale (VideoFormat.h)
-    std::string framesDir; // every frame as a numbered PNG
+    int crf = 18; // the video's quality on its codec's scale (VideoFormat.h)
+    std::string preset = kDefaultH264Preset; // libx264's speed preset for an H.264 video
+    std::string framesDir;                   // every frame as a numbered PNG
     bool verify = false;
     std::string hashFile;
 

@@ -341,8 +341,8 @@ bool CShow::OpenOutputs() {
         std::string error;
         CMusic* music =
             s.music && !s.muted && m_soundtrack.HasMusic() ? &m_soundtrack.Music() : nullptr;
-        auto video = CVideoOutput::Open(s.videoFile, s.width, s.height, s.fps, s.crf, s.startTime,
-                                        m_stopTime, music, m_state.console, error);
+        auto video = CVideoOutput::Open(s.videoFile, s.width, s.height, s.fps, s.crf, s.preset,
+                                        s.startTime, m_stopTime, music, m_state.console, error);
         if (video == nullptr) {
             Error(error);
             return false;

@@ -554,7 +554,7 @@ CVideoExport::CVideoExport() = default;
 CVideoExport::~CVideoExport() = default;
 
 bool CVideoExport::Open(const std::string& file, int width, int height, int fps, int crf,
-                        std::string& error, const SVideoSound& sound) {
+                        const std::string& preset, std::string& error, const SVideoSound& sound) {
     m_impl.reset();
     m_file = file;
     m_replaced = false;
@@ -571,6 +571,7 @@ bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
     encode.height = height;
     encode.fps = fps;
     encode.crf = crf;
+    encode.preset = preset;
     if (withSound) {
         encode.soundFd = kSoundFd;
         encode.soundRate = CMusic::kRate;

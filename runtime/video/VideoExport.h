@@ -33,10 +33,11 @@ public:
     ~CVideoExport(); // aborts an export that was not finished
 
     // Context current. Starts ffmpeg writing `file` at `fps` frames a second and quality
-    // `crf` on the codec's scale, with `sound` when it names music. False with one line of
-    // reason (ffmpeg missing, a folder that cannot be written, an odd size, a file name
-    // without a known container).
-    bool Open(const std::string& file, int width, int height, int fps, int crf, std::string& error,
+    // `crf` on the codec's scale and libx264's `preset` (H.264 only), with `sound` when it names
+    // music. False with one line of reason (ffmpeg missing, a folder that cannot be written, an odd
+    // size, a file name without a known container).
+    bool Open(const std::string& file, int width, int height, int fps, int crf,
+              const std::string& preset, std::string& error,
               const SVideoSound& sound = SVideoSound());
     // Context current: queues the area's current picture as the next frame. False with one
     // line of reason when ffmpeg has stopped; the export is then over and its file removed.

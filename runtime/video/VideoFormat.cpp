@@ -76,7 +76,7 @@ std::vector<std::string> FfmpegArguments(const SVideoEncoding& e) {
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", crf, "-b:v", "0", "-deadline",
                                  "good", "-cpu-used", "5", "-row-mt", "1"});
     } else {
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", crf});
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", e.preset, "-crf", crf});
     }
     if (withSound) {
         if (e.container->opus) {
@@ -92,4 +92,25 @@ std::vector<std::string> FfmpegArguments(const SVideoEncoding& e) {
     // with ffmpeg's "file:" prefix, so that no name reads as an option or a protocol.
     args.insert(args.end(), {"-f", e.container->muxer, "file:" + e.output});
     return args;
+}
+
+const char* const kH264Presets[] = {"ultrafast", "superfast", "veryfast", "faster",
+                                    "fast",      "medium",    "slow",     "slower",
+                                    "veryslow",  "placebo",   nullptr};
+
+bool IsH264Preset(const std::string& name) {
+    for (const char* const* p = kH264Presets; *p != nullptr; ++p) {
+        if (name == *p) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string AcceptedH264Presets() {
+    std::string names;
+    for (const char* const* p = kH264Presets; *p != nullptr; ++p) {
+        names += (names.empty() ? "" : ", ") + std::string(*p);
+    }
+    return names;
 }

@@ -31,6 +31,15 @@ struct SCrfScale {
 };
 SCrfScale CrfScale(EVideoCodec codec);
 
+// libx264's speed presets, fastest first, and the export's default: "veryfast" keeps the
+// encoder's CPU per frame near the show's own at 1280x720 (docs/performance.md).
+extern const char* const kH264Presets[];
+const char* const kDefaultH264Preset = "veryfast";
+// Whether `name` is one of libx264's presets.
+bool IsH264Preset(const std::string& name);
+// The accepted names for messages: "ultrafast, superfast, ..., placebo".
+std::string AcceptedH264Presets();
+
 // One export as ffmpeg is to make it.
 struct SVideoEncoding {
     const SVideoContainer* container = nullptr;
@@ -39,6 +48,7 @@ struct SVideoEncoding {
     int height = 0;
     int fps = 60;
     int crf = 18;
+    std::string preset = kDefaultH264Preset; // libx264's preset; VP9 has its own fixed speed
     // Sound: interleaved signed 16-bit samples at `soundRate` with `soundChannels`, read from
     // ffmpeg's descriptor `soundFd`; no sound when soundFd < 0.
     int soundFd = -1;

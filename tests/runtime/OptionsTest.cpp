@@ -73,6 +73,9 @@ TEST(Options, GoodLines) {
     EXPECT_EQ(edges.framesDir, "seq");
     ASSERT_TRUE(Parse({"--video", "v.mov", "--crf", "0"}, edges, error)) << error;
     EXPECT_EQ(edges.crf, 0);
+    EXPECT_EQ(edges.preset, "");
+    ASSERT_TRUE(Parse({"--preset", "ultrafast", "--video", "v.mkv"}, edges, error)) << error;
+    EXPECT_EQ(edges.preset, "ultrafast");
 }
 
 // Shots at show times written either way, in the order given.
@@ -172,6 +175,14 @@ TEST(Options, BadLinesGiveOneClearLine) {
          "option --crf: '-1' is not a quality number like 18 (lower is better)"},
         {{"--video", "v.mp4", "--crf", "high"},
          "option --crf: 'high' is not a quality number like 18 (lower is better)"},
+        {{"--preset", "fast"},
+         "option --preset sets the encoder's speed of --video, which is not given"},
+        {{"--video", "v.webm", "--preset", "fast"},
+         "option --preset chooses libx264's speed; 'v.webm' is encoded with VP9 at its own fixed "
+         "speed"},
+        {{"--video", "v.mp4", "--preset", "quick"},
+         "option --preset: 'quick' is not one of libx264's presets: ultrafast, superfast, "
+         "veryfast, faster, fast, medium, slow, slower, veryslow, placebo"},
         {{"headless"}, "unknown option 'headless' (see --help)"},
         {{"--out", ""}, "option --out needs a name, not an empty one"},
         {{"--data", ""}, "option --data needs a name, not an empty one"},

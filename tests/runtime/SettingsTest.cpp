@@ -112,6 +112,7 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
         {"shotsDir", s.shotsDir},
         {"video", s.videoFile},
         {"crf", std::to_string(s.crf)},
+        {"preset", s.preset},
         {"framesDir", s.framesDir},
         {"verify", flag(s.verify)},
         {"hashFile", s.hashFile},
@@ -274,7 +275,12 @@ const std::vector<SCase>& Cases() {
          [](SInputs& in) {
              in.args = Args{"--video", "v.MKV"};
          },
-         {{"crf", "18"}}},
+         {{"crf", "18"}, {"preset", "veryfast"}}},
+        {"encoder speed given",
+         [](SInputs& in) {
+             in.args = Args{"--video", "v.mp4", "--preset", "ultrafast"};
+         },
+         {{"preset", "ultrafast"}}},
         {"quality given",
          [](SInputs& in) {
              in.args = Args{"--video", "v.webm", "--crf", "40"};

@@ -538,8 +538,9 @@ TEST(VideoExport, UnknownContainerRefusedBeforeAnythingRenders) {
     }
 }
 
-// --crf reaches the encoder: the best quality makes a far larger file than the worst, and the
-// file's frames are all there either way.
+// --crf and --preset reach the encoder: the best quality makes a far larger file than the
+// worst, and the file's frames are all there either way; libx264 notes its settings in the
+// stream, where its default preset (veryfast) codes with CABAC and ultrafast without.
 TEST(VideoExport, QualityNumberReachesTheEncoder) {
     if (!OnPath("ffmpeg") || !OnPath("ffprobe")) {
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -565,6 +566,14 @@ TEST(VideoExport, QualityNumberReachesTheEncoder) {
         }
         EXPECT_GT(sizes[0], 4 * sizes[1]);
     }
+    const std::string veryfast = ReadFile(out.Path("0q.mp4"));
+    EXPECT_NE(veryfast.find(" cabac=1 "), std::string::npos);
+    const std::string file = out.Path("ultrafast.mp4");
+    const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --video " + file +
+                           " --preset ultrafast --fps 10 --size 160x90 --from 130000 --to 131000 "
+                           "2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(ReadFile(file).find(" cabac=0 "), std::string::npos);
 }
 
 // --frames writes each frame as a PNG numbered on the show's frame grid from show time 0, and

@@ -97,7 +97,8 @@ TEST(VideoSound, TheMusicRunsBesideTheFramesAndAsLong) {
             sound.frames = c.frames;
         }
         const int crf = CrfScale(VideoContainerFor(file)->video).byDefault;
-        ASSERT_TRUE(video.Open(file, 64, 36, c.fps, crf, error, sound)) << error;
+        ASSERT_TRUE(video.Open(file, 64, 36, c.fps, crf, kDefaultH264Preset, error, sound))
+            << error;
         for (int f = 0; f < c.frames; ++f) {
             area.BeginFrame();
             glClearColor(f / static_cast<float>(c.frames), 0.0f, 0.0f, 1.0f);
