@@ -6,6 +6,7 @@
 #include "System.h"
 
 #include <cmath>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -74,5 +75,13 @@ bool CVideoOutput::Finish(const SShowEnd& end, std::string& error) {
         m_console.AddLine("replacing existing " + m_file, false);
     }
     m_console.AddLine("video written to " + m_file, false);
+    if (m_reportReadBack) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "video read-back: %d frames, median %.2f ms, worst %.2f ms inside the read "
+                      "call",
+                      m_frames, m_video.ReadMs(0.5), m_video.ReadMs(1.0));
+        m_console.AddLine(line, false);
+    }
     return true;
 }

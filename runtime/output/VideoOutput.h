@@ -24,6 +24,8 @@ public:
     bool Take(CFrame& frame, std::string& error) override;
     bool Finish(const SShowEnd& end, std::string& error) override;
     bool NeedsWholeShow() const override { return true; }
+    // With the run report: a line at the end giving the time spent inside the read-back calls.
+    void ReportReadBack(bool report) { m_reportReadBack = report; }
 
     // Frames an export writes: frame n lies at start + round(n × 1000 / fps) and the last one
     // lies before the stop time.
@@ -37,5 +39,6 @@ private:
     CProgressLine m_progress;
     CConsole& m_console;
     int m_frames = 0;
+    bool m_reportReadBack = false;
     std::chrono::steady_clock::time_point m_began;
 };

@@ -347,6 +347,7 @@ bool CShow::OpenOutputs() {
             Error(error);
             return false;
         }
+        video->ReportReadBack(s.runReport);
         m_outputs.push_back(std::move(video));
     }
     if (!s.framesDir.empty()) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -315,27 +316,40 @@ private:
     bool m_committed = false;
 };
 
-// The pixel buffers frames are read into: one being filled while the other is read.
-class CPixelBuffers {
+// Two copies of the drawing area that frames are set aside in, each a framebuffer with one
+// colour renderbuffer. A software rasterizer reads a framebuffer back only once all drawing
+// into it has finished, and it draws a frame after the calls that make it have returned: so
+// frame n is copied (a draw the rasterizer does after frame n's own) and read back one frame
+// later, from its copy, while frame n + 1 is drawn into the drawing area.
+class CFrameCopies {
 public:
-    ~CPixelBuffers() {
-        if (m_names[0] != 0) {
-            glDeleteBuffers(2, m_names);
+    ~CFrameCopies() {
+        if (m_framebuffers[0] != 0) {
+            glDeleteFramebuffers(2, m_framebuffers);
+            glDeleteRenderbuffers(2, m_colours);
         }
     }
-    void Create(int width, int height) {
-        glGenBuffers(2, m_names);
-        for (GLuint buffer : m_names) {
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
-            glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(width) * height * 4, nullptr,
-                         GL_STREAM_READ);
+    bool Create(int width, int height) {
+        glGenFramebuffers(2, m_framebuffers);
+        glGenRenderbuffers(2, m_colours);
+        bool complete = true;
+        for (int i = 0; i < 2; ++i) {
+            glBindRenderbuffer(GL_RENDERBUFFER, m_colours[i]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[i]);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      m_colours[i]);
+            complete =
+                complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         }
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        return complete;
     }
-    GLuint operator[](int index) const { return m_names[index]; }
+    GLuint operator[](int index) const { return m_framebuffers[index]; }
 
 private:
-    GLuint m_names[2] = {0, 0};
+    GLuint m_framebuffers[2] = {0, 0};
+    GLuint m_colours[2] = {0, 0};
 };
 
 struct SLogClose {
@@ -355,9 +369,10 @@ struct CVideoExport::SImpl {
     int fps = 0;
     CPartialFile partial;
     std::unique_ptr<std::FILE, SLogClose> log; // ffmpeg's error output, read when it fails
-    CPixelBuffers buffers;
+    CFrameCopies copies;
     int frames = 0;
-    bool pending = false; // buffers[(frames - 1) % 2] holds a frame not yet queued
+    bool pending = false;       // copies[(frames - 1) % 2] holds a frame not yet queued
+    std::vector<double> readMs; // time spent inside each read-back call
     CChild child;
     CFd pipe;
 
@@ -434,10 +449,9 @@ struct CVideoExport::SImpl {
         return true;
     }
 
-    // Maps the pixel buffer that holds an earlier frame and queues a copy of it. False when
-    // the buffer cannot be read or ffmpeg takes no more frames.
-    bool QueueBuffer(int index, bool& readFailed) {
-        readFailed = false;
+    // Reads the copy that holds an earlier frame and queues its pixels. False when ffmpeg
+    // takes no more frames.
+    bool QueueCopy(int index) {
         std::vector<uint8_t> frame;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -448,17 +462,16 @@ struct CVideoExport::SImpl {
         }
         const size_t size = static_cast<size_t>(width) * height * 4;
         frame.resize(size);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[index]);
-        const void* data = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
-        if (data != nullptr) {
-            std::memcpy(frame.data(), data, size);
-            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        }
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        if (data == nullptr) {
-            readFailed = true;
-            return false;
-        }
+        GLint drawn = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &drawn);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, copies[index]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        const auto began = std::chrono::steady_clock::now();
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        readMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                .count());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
         return Queue(std::move(frame));
     }
 
@@ -604,7 +617,10 @@ bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
     if (!s->Spawn(encode, videoIn.Get(), withSound ? soundIn.Get() : -1, error)) {
         return false;
     }
-    s->buffers.Create(width, height);
+    if (!s->copies.Create(width, height)) {
+        error = "cannot export video to " + file + ": no room for the frames' copies in the GL";
+        return false;
+    }
     SImpl& impl = *s;
     s->writer = std::thread([&impl] { impl.WriterLoop(); });
     if (withSound) {
@@ -622,17 +638,21 @@ bool CVideoExport::AddFrame(const CFrameBuffer& area, std::string& error) {
     }
     SImpl& s = *m_impl;
     const int index = s.frames % 2;
-    // Start reading this frame into one buffer; the GL copies it while the next frame is
-    // drawn. The buffer of the frame before is complete by now and goes to the writer.
+    // Set this frame aside in one copy: the GL copies it once it has drawn it. The copy of the
+    // frame before is read back and goes to the writer; reading it waits at most for the
+    // frame before to be drawn, while this frame's drawing goes on.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, area.Name());
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, s.buffers[index]);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    bool readFailed = false;
-    if (s.pending && !s.QueueBuffer(1 - index, readFailed)) {
-        error = readFailed ? "cannot export video to " + s.file + ": the frame cannot be read back"
-                           : s.FailureLine(s.Close());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.copies[index]);
+    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, area.Name());
+    glPopAttrib();
+    glFlush();
+    if (s.pending && !s.QueueCopy(1 - index)) {
+        error = s.FailureLine(s.Close());
         m_impl.reset();
         return false;
     }
@@ -648,13 +668,9 @@ bool CVideoExport::Finish(std::string& error) {
     }
     // Whatever happens below, the export is over when this returns.
     const std::unique_ptr<SImpl> s = std::move(m_impl);
-    bool readFailed = false;
-    const bool queued = !s->pending || s->QueueBuffer((s->frames - 1) % 2, readFailed);
+    const bool queued = !s->pending || s->QueueCopy((s->frames - 1) % 2);
+    m_readMs = std::move(s->readMs);
     s->pending = false;
-    if (readFailed) {
-        error = "cannot export video to " + s->file + ": the frame cannot be read back";
-        return false;
-    }
     const int raw = s->Close();
     if (!queued || s->writeFailed || s->soundFailed || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
         error = s->FailureLine(raw);
@@ -666,6 +682,16 @@ bool CVideoExport::Finish(std::string& error) {
         return false;
     }
     return true;
+}
+
+double CVideoExport::ReadMs(double part) const {
+    if (m_readMs.empty()) {
+        return 0.0;
+    }
+    std::vector<double> sorted = m_readMs;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t at = static_cast<size_t>(part * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(at, sorted.size() - 1)];
 }
 
 void CVideoExport::Abort() {

@@ -1,9 +1,9 @@
 // Encodes the drawing area, frame by frame, into a video file through an ffmpeg process
 // in the container its name asks for (VideoFormat.h: H.264 or VP9, BT.709 yuv420p), with the
 // soundtrack beside it if one is given (AAC 192 kb/s, or Opus 160 kb/s in a .webm file; 48 kHz
-// stereo either way). When ffmpeg fails, all it said reaches the user. Reading back a frame
-// overlaps with drawing the next one, and the pipe to ffmpeg is fed by a writer thread, so
-// export runs near the speed of headless drawing.
+// stereo either way). When ffmpeg fails, all it said reaches the user. A frame is copied aside
+// in the GL and read back while the next one is drawn, and the pipe to ffmpeg is fed by a
+// writer thread, so drawing, reading back and encoding overlap.
 //
 // The file appears under its name only when ffmpeg has finished it. Until then ffmpeg writes,
 // through a descriptor this process opened, into a hidden file beside it with a name of its
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CFrameBuffer;
 class CMusic;
@@ -50,10 +51,14 @@ public:
     // After a Finish that succeeded: whether a file of that name was there before and is now
     // replaced.
     bool Replaced() const { return m_replaced; }
+    // After Finish: the time spent inside the read-back calls, in ms, at `part` of the way
+    // through the sorted frames (0.5 the median, 1 the worst); 0 without frames.
+    double ReadMs(double part) const;
 
 private:
     struct SImpl;
     std::unique_ptr<SImpl> m_impl;
     std::string m_file;
     bool m_replaced = false;
+    std::vector<double> m_readMs;
 };
