@@ -4,6 +4,13 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+std::string KindName(int kind) {
+    static const char kBlend[3] = {'-', '+', 'a'};
+    static const char kDepth[3] = {'-', 'p', 'f'};
+    return std::string(1, KindTextured(kind) ? 't' : '-') + kBlend[KindBlend(kind)] +
+           kDepth[KindDepth(kind)];
+}
+
 void CDrawKinds::Release() {
     if (!m_queries.empty()) {
         glDeleteQueries(static_cast<GLsizei>(m_queries.size()), m_queries.data());
@@ -11,24 +18,27 @@ void CDrawKinds::Release() {
     m_queries.clear();
 }
 
-void CDrawKinds::Start() {
+void CDrawKinds::Start(bool forcePass) {
     m_counting = true;
+    m_forcePass = forcePass;
     m_open = false;
     m_used = 0;
     m_pending.clear();
 }
 
-SKindFragments CDrawKinds::Stop() {
+std::vector<SCountedDraw> CDrawKinds::Stop() {
     m_counting = false;
-    SKindFragments fragments{};
     glFinish();
-    for (const SPending& pending : m_pending) {
+    std::vector<SCountedDraw> draws;
+    draws.reserve(m_pending.size());
+    for (SPending& pending : m_pending) {
         GLuint64 count = 0;
         glGetQueryObjectui64v(pending.query, GL_QUERY_RESULT, &count);
-        fragments[pending.kind] += static_cast<double>(count);
+        pending.draw.pixels = static_cast<double>(count);
+        draws.push_back(pending.draw);
     }
     m_pending.clear();
-    return fragments;
+    return draws;
 }
 
 void CDrawKinds::BeforeDraw() {
@@ -41,11 +51,19 @@ void CDrawKinds::BeforeDraw() {
         m_queries.push_back(query);
     }
     const GLuint query = m_queries[m_used++];
-    const int kind = (glIsEnabled(GL_TEXTURE_2D) ? kDrawTextured : 0) |
-                     (glIsEnabled(GL_BLEND) ? kDrawBlended : 0) |
-                     (glIsEnabled(GL_DEPTH_TEST) ? kDrawDepthTested : 0);
-    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
-    m_pending.push_back(SPending{query, kind});
+    SCountedDraw draw{glIsEnabled(GL_TEXTURE_2D) == GL_TRUE, kBlendNone,
+                      glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, 0.0};
+    if (glIsEnabled(GL_BLEND)) {
+        GLint destination = 0;
+        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        draw.blend = destination == GL_ONE ? kBlendAdditive : kBlendAlpha;
+    }
+    if (m_forcePass && draw.depthTested) {
+        glGetIntegerv(GL_DEPTH_FUNC, &m_savedDepthFunc);
+        glDepthFunc(GL_ALWAYS);
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    m_pending.push_back(SPending{query, draw});
     m_open = true;
 }
 
@@ -53,8 +71,29 @@ void CDrawKinds::AfterDraw() {
     if (!m_open) {
         return;
     }
-    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    glEndQuery(GL_SAMPLES_PASSED);
+    if (m_forcePass && m_pending.back().draw.depthTested) {
+        glDepthFunc(static_cast<GLenum>(m_savedDepthFunc));
+    }
     m_open = false;
+}
+
+SKindPixels CombineCounts(const std::vector<SCountedDraw>& drawn,
+                          const std::vector<SCountedDraw>& covered) {
+    SKindPixels pixels{};
+    const bool paired = drawn.size() == covered.size();
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const SCountedDraw& d = drawn[i];
+        if (!d.depthTested) {
+            pixels[DrawKind(d.textured, d.blend, kDepthNone)] += d.pixels;
+            continue;
+        }
+        pixels[DrawKind(d.textured, d.blend, kDepthPassed)] += d.pixels;
+        if (paired && covered[i].pixels > d.pixels) {
+            pixels[DrawKind(d.textured, d.blend, kDepthFailed)] += covered[i].pixels - d.pixels;
+        }
+    }
+    return pixels;
 }
 
 CDrawKinds& DrawKinds() {

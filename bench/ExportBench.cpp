@@ -1,14 +1,17 @@
-// Export: frames per second of --video against headless rendering alone, at the same size and
-// rate over the same stretch of the show. Each repetition runs the program three ways, one
+// Export: the CPU of --video per frame against rendering and encoding apart, at the same size
+// and rate over the same stretch of the show. Each repetition runs the program three ways, one
 // after the other: headless; exporting a video; and exporting into a stand-in for ffmpeg that
-// only drains the frames, which leaves everything of the export but the encoder. A run's rate
-// is its frames over the process's whole wall time (start-up and the encoder's last frames
-// included); the figure is the median over the repetitions of video / headless. The encoder's
-// own cost is measured apart: ffmpeg with the export's settings (libx264 veryfast, crf 18) and
-// with its fastest preset, encoding the first 300 frames that the drained run kept.
+// only drains the frames, which leaves everything of the export but the encoder. A run's CPU
+// is that of the process and its children (ffmpeg) over its whole life; its rate is its frames
+// over its whole wall time. The encoder's own cost is measured apart: ffmpeg with the export's
+// settings (libx264 veryfast, crf 18) and with its fastest preset, encoding the first 300
+// frames that the drained run kept. On two cores the drawing and the encoder compete for the
+// same processors, so the export can at best cost what they cost apart: the budget is the
+// export's CPU per frame over (headless CPU + encoder CPU) per frame, at most 1.1. The run
+// report of each export gives the time spent inside the read-back call.
 //
 //   brimsel_export_bench --program PATH [--size 640x360] [--fps 60] [--start 1:01] [--to 1:19]
-//                        [--reps 3] [--budget-ratio 0.9]
+//                        [--reps 3] [--budget-ratio 1.1]
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     const std::string start = OptionValue(argc, argv, "start", "1:01");
     const std::string to = OptionValue(argc, argv, "to", "1:19");
     const int reps = std::max(1, std::atoi(OptionValue(argc, argv, "reps", "3").c_str()));
-    const double budget = std::atof(OptionValue(argc, argv, "budget-ratio", "0.9").c_str());
+    const double budget = std::atof(OptionValue(argc, argv, "budget-ratio", "1.1").c_str());
     if (program.empty()) {
         std::fprintf(stderr, "usage: brimsel_export_bench --program PATH [options]\n");
         return 2;
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
                                            start,   "--to", to,       "--quick-start"};
     SMode modes[3] = {{"headless", {}, {}}, {"video", {}, {}}, {"video, frames drained", {}, {}}};
     std::vector<double> ratios;
+    std::vector<std::string> readBack;
     int frames = 0;
     bool failed = false;
     for (int rep = 0; rep < reps && !failed; ++rep) {
@@ -100,8 +104,10 @@ int main(int argc, char** argv) {
             }
             args.insert(args.end(), span.begin(), span.end());
             SProcessRun run;
-            const std::vector<std::string> env =
-                m == 2 ? std::vector<std::string>{stubPath} : std::vector<std::string>{};
+            std::vector<std::string> env = {"BRIMSEL_RUN_REPORT=1"};
+            if (m == 2) {
+                env.push_back(stubPath);
+            }
             if (!RunProcess(args, env, run) || run.exitCode != 0 ||
                 (frames = FrameCount(run.output)) <= 0) {
                 std::fprintf(stderr, "%s failed:\n%s\n", modes[m].name, run.output.c_str());
@@ -110,6 +116,12 @@ int main(int argc, char** argv) {
             }
             modes[m].fps.push_back(frames / (run.wallMs / 1000.0));
             modes[m].cpuMsPerFrame.push_back(run.cpuMs / frames);
+            if (m == 1) {
+                const size_t at = run.output.find("video read-back: ");
+                if (at != std::string::npos) {
+                    readBack.push_back(run.output.substr(at, run.output.find('\n', at) - at));
+                }
+            }
         }
         if (!failed) {
             ratios.push_back(modes[1].fps.back() / modes[0].fps.back());
@@ -175,7 +187,18 @@ int main(int argc, char** argv) {
         std::printf("  ffmpeg alone, libx264 %-9s %6.2f ms of CPU per frame (the show's frames)\n",
                     encoder.first.c_str(), encoder.second);
     }
-    PrintBudget("Export " + size + ": video fps / headless fps", Median(ratios), "%.2f", budget,
-                false);
+    std::printf("  video fps / headless fps: %.2f (wall time; two cores shared by both)\n",
+                Median(ratios));
+    for (const std::string& line : readBack) {
+        std::printf("  %s\n", line.c_str());
+    }
+    if (encoders.empty()) {
+        std::fprintf(stderr, "the encoder could not be timed alone\n");
+        return 1;
+    }
+    const double apart = Median(modes[0].cpuMsPerFrame) + encoders.front().second;
+    std::printf("  headless + encoder apart: %.2f ms of CPU per frame\n", apart);
+    PrintBudget("Export " + size + ": video CPU / (headless + encoder) CPU per frame",
+                Median(modes[1].cpuMsPerFrame) / apart, "%.2f", budget, true);
     return 0;
 }

@@ -1,5 +1,5 @@
 // Playback on the machine's own GL (Mesa llvmpipe, headless): the show's frame rate, and each
-// effect's frame time against the floor for the same pixel work.
+// effect's and each scene's CPU per frame against the exact floor for the same pixel work.
 //
 // The program is the real one (entry routine, effects, runtime, texture store); only the
 // runtime's show loop is replaced by this file's RunShow, which the linker takes in place of
@@ -7,17 +7,19 @@
 //
 //   show     every frame at --show-fps, paced as the show paces them (one frame in flight);
 //            the median frame time gives the show's median frame rate.
-//   effects  frames sampled at --rate, played twice. The first pass files every draw of every
-//            effect by the kind of fragment it makes (DrawKinds.h) and counts them with a
-//            fragment-shader query. The second pass times each effect's RenderFrame on its own
-//            between two glFinish calls, and right after the frame times its floor: the same
-//            number of full-screen layers of each kind drawn bare (one quad per layer, a
-//            part-layer as a shorter quad, with the effect's kinds of texturing, blending and
-//            depth test and nothing else), between two glFinish calls in the same way. The
-//            figure per effect is the median over its frames of time / floor.
+//   effects  frames sampled at --rate, played three times. The first two passes count every
+//            draw of every effect by kind with a GL_SAMPLES_PASSED query (DrawKinds.h): the
+//            exact pixels drawn, textured or not, by blend mode, depth-tested passed and
+//            failed. The third pass takes each effect's RenderFrame CPU time (the whole
+//            process, rasterizer threads included) between two glFinish calls, and right after
+//            the frame its floor: the same number of full-screen layers of each kind drawn bare,
+//            one quad per layer, each kind with its own state, timed the same way. A bare layer
+//            is the cheapest way to draw its pixels, so the floor is a lower bound. Figures per
+//            effect and per scene of the script: median, p99 and worst frame, the floor and the
+//            median of frame / floor.
 //
 //   brimsel_gl_bench [--size 640x360] [--mode show|effects|both] [--show-fps 60] [--rate 10]
-//                    [--from MS] [--to MS] [--budget-ratio 1.25] [--budget-fps 60]
+//                    [--from MS] [--to MS] [--budget-ratio 1.3] [--budget-fps 60]
 //                    [--keep-memory 1] [--data DIR]
 #include "BenchSupport.h"
 #include "EffectProbe.h"
@@ -39,9 +41,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,14 +58,27 @@ double MsSince(Clock::time_point began) {
     return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
 }
 
-// Times `draw`, started from the state CFrameBuffer::BeginFrame leaves, between two glFinish calls.
-double TimeDrawing(const CFrameBuffer& area, const std::function<void()>& draw) {
+// The CPU time of the whole process, every thread of the rasterizer included, in ms: what a
+// frame costs whatever else the machine is doing.
+double CpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+// The CPU time of `draw`, started from the state CFrameBuffer::BeginFrame leaves and what
+// `prepare` adds (not timed), between two glFinish calls.
+double TimeDrawing(const CFrameBuffer& area, const std::function<void()>& draw,
+                   const std::function<void()>& prepare = nullptr) {
     area.BeginFrame();
+    if (prepare) {
+        prepare();
+    }
     glFinish();
-    const Clock::time_point began = Clock::now();
+    const double began = CpuMs();
     draw();
     glFinish();
-    return MsSince(began);
+    return CpuMs() - began;
 }
 
 // A rectangle in clip space, x0 ... x1 and y0 ... y1 of -1 ... 1, with texture coordinates
@@ -78,7 +96,7 @@ void Rectangle(const CFrameBuffer& area, float x0, float y0, float x1, float y1)
     glVertex2f(x0, y1);
 }
 
-// Full-screen layers per kind (index: a sum of EDrawKindBit values).
+// Full-screen layers per kind (index: DrawKind).
 using SKindLayers = std::array<double, kDrawKinds>;
 
 double TotalLayers(const SKindLayers& layers) {
@@ -89,43 +107,64 @@ double TotalLayers(const SKindLayers& layers) {
     return total;
 }
 
-// Draws the layers of every kind over the whole area, from the state CFrameBuffer::BeginFrame leaves, and
-// times them between two glFinish calls. A textured layer shows `texture` about once per 256
-// pixels; a depth-tested one reads and writes the depth of every pixel (depth test always
-// passing); a blended one mixes half and half.
+// Draws the layers of every kind over the whole area bare, one quad per layer (a part-layer as
+// a shorter quad), and returns their CPU time: the floor of the same pixel work. A textured
+// layer shows `texture` about once per 256 pixels; additive blending adds (ONE, ONE), alpha
+// blending mixes half and half; a depth-passed layer tests and writes the depth of every pixel
+// (GL_ALWAYS), a depth-failed one tests every pixel against a depth buffer cleared to the near
+// plane (GL_LESS), so that each fails. Failed layers are drawn first, before any passed layer
+// writes the depth they are tested against.
 double TimeLayers(const CFrameBuffer& area, const SKindLayers& layers, GLuint texture) {
-    const double ms = TimeDrawing(area, [&] {
-        for (int kind = 0; kind < kDrawKinds; ++kind) {
-            if (layers[kind] <= 0.0) {
-                continue;
+    bool anyFailed = false;
+    for (int kind = 0; kind < kDrawKinds; ++kind) {
+        anyFailed = anyFailed || (layers[kind] > 0.0 && KindDepth(kind) == kDepthFailed);
+    }
+    const auto nearDepth = [] {
+        glClearDepth(0.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+    };
+    const double ms = TimeDrawing(
+        area,
+        [&] {
+            for (const int depth : {kDepthFailed, kDepthNone, kDepthPassed}) {
+                for (int kind = 0; kind < kDrawKinds; ++kind) {
+                    if (layers[kind] <= 0.0 || KindDepth(kind) != depth) {
+                        continue;
+                    }
+                    if (KindTextured(kind)) {
+                        glEnable(GL_TEXTURE_2D);
+                        glBindTexture(GL_TEXTURE_2D, texture);
+                    } else {
+                        glDisable(GL_TEXTURE_2D);
+                    }
+                    if (KindBlend(kind) == kBlendNone) {
+                        glDisable(GL_BLEND);
+                    } else {
+                        glEnable(GL_BLEND);
+                        if (KindBlend(kind) == kBlendAdditive) {
+                            glBlendFunc(GL_ONE, GL_ONE);
+                        } else {
+                            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                        }
+                    }
+                    if (depth == kDepthNone) {
+                        glDisable(GL_DEPTH_TEST);
+                    } else {
+                        glEnable(GL_DEPTH_TEST);
+                        glDepthFunc(depth == kDepthPassed ? GL_ALWAYS : GL_LESS);
+                    }
+                    glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+                    glBegin(GL_QUADS);
+                    for (double left = layers[kind]; left > 0.0; left -= 1.0) {
+                        Rectangle(area, -1.0f, -1.0f, 1.0f,
+                                  static_cast<float>(-1.0 + 2.0 * std::min(left, 1.0)));
+                    }
+                    glEnd();
+                }
             }
-            if ((kind & kDrawTextured) != 0) {
-                glEnable(GL_TEXTURE_2D);
-                glBindTexture(GL_TEXTURE_2D, texture);
-            } else {
-                glDisable(GL_TEXTURE_2D);
-            }
-            if ((kind & kDrawBlended) != 0) {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            } else {
-                glDisable(GL_BLEND);
-            }
-            if ((kind & kDrawDepthTested) != 0) {
-                glEnable(GL_DEPTH_TEST);
-                glDepthFunc(GL_ALWAYS);
-            } else {
-                glDisable(GL_DEPTH_TEST);
-            }
-            glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
-            glBegin(GL_QUADS);
-            for (double left = layers[kind]; left > 0.0; left -= 1.0) {
-                Rectangle(area, -1.0f, -1.0f, 1.0f,
-                          static_cast<float>(-1.0 + 2.0 * std::min(left, 1.0)));
-            }
-            glEnd();
-        }
-    });
+        },
+        anyFailed ? std::function<void()>(nearDepth) : std::function<void()>());
     glDepthFunc(GL_LESS);
     return ms;
 }
@@ -219,76 +258,110 @@ double TimeMesh(const CFrameBuffer& area, bool lines) {
     });
 }
 
-// First pass: files each effect's draws by kind. Second pass: times each effect alone.
+// The counting passes count each effect's draws by kind (DrawKinds.h); the timing pass takes
+// each effect's CPU time alone.
 class CGLProbe : public IFrameProbe {
 public:
-    void SetCounting(bool counting) { m_counting = counting; }
+    enum EMode { kTiming, kCountDrawn, kCountCovered };
+    void SetMode(EMode mode) { m_mode = mode; }
 
     void BeforeRender(int) override {
-        if (m_counting) {
-            DrawKinds().Start();
+        if (m_mode != kTiming) {
+            DrawKinds().Start(m_mode == kCountCovered);
         } else {
             glFinish();
-            m_began = Clock::now();
+            m_began = CpuMs();
         }
     }
 
     void AfterRender(int effect) override {
-        if (m_counting) {
-            m_fragments.push_back(SEffectFragments{effect, DrawKinds().Stop()});
+        if (m_mode != kTiming) {
+            m_counts.push_back(SEffectCount{effect, DrawKinds().Stop()});
         } else {
             glFinish();
-            m_times.push_back(SEffectTime{effect, MsSince(m_began)});
+            m_times.push_back(SEffectTime{effect, CpuMs() - m_began});
         }
     }
 
-    struct SEffectFragments {
+    struct SEffectCount {
         int effect;
-        SKindFragments fragments;
+        std::vector<SCountedDraw> draws;
     };
     struct SEffectTime {
         int effect;
         double ms;
     };
-    std::vector<SEffectFragments>& Fragments() { return m_fragments; }
+    std::vector<SEffectCount>& Counts() { return m_counts; }
     std::vector<SEffectTime>& Times() { return m_times; }
 
 private:
-    bool m_counting = false;
-    Clock::time_point m_began;
-    std::vector<SEffectFragments> m_fragments;
+    EMode m_mode = kTiming;
+    double m_began = 0.0;
+    std::vector<SEffectCount> m_counts;
     std::vector<SEffectTime> m_times;
 };
 
-struct SEffectFigures {
+// Frame figures of one effect or one scene: CPU ms of each frame, its floor and their ratio.
+struct SFigures {
     std::vector<double> ms;
     std::vector<double> floorMs;
     std::vector<double> ratio;
-    std::vector<double> bareFloorMs; // the same layers, all flat: no texture, blend or depth
     std::vector<double> layers;
     SKindLayers kindLayers{}; // summed over the frames, for the mix of kinds
 };
 
-// "tbd" letters for the kinds an effect draws most: textured, blended, depth-tested.
+double Percentile(std::vector<double> values, double part) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(part * values.size()))];
+}
+
+// The kinds that make up at least a tenth of the layers, largest first ("t+-,--p").
 std::string KindText(const SKindLayers& layers) {
     const double total = TotalLayers(layers);
     if (total <= 0.0) {
         return "-";
     }
-    double share[3] = {0.0, 0.0, 0.0};
+    std::vector<std::pair<double, int>> shares;
     for (int kind = 0; kind < kDrawKinds; ++kind) {
-        for (int bit = 0; bit < 3; ++bit) {
-            if ((kind & (1 << bit)) != 0) {
-                share[bit] += layers[kind] / total;
-            }
+        if (layers[kind] / total >= 0.1) {
+            shares.emplace_back(layers[kind] / total, kind);
         }
     }
+    std::sort(shares.rbegin(), shares.rend());
     std::string text;
-    const char letters[3] = {'t', 'b', 'd'};
-    for (int bit = 0; bit < 3; ++bit) {
-        text += share[bit] >= 0.5 ? letters[bit] : (share[bit] > 0.05 ? '~' : '.');
+    for (const auto& share : shares) {
+        text += (text.empty() ? "" : ",") + KindName(share.second);
     }
     return text;
+}
+
+// The scenes the script lists in its header ("#   @7.1   0:12  life   ..."): start in ms and
+// name, in order.
+std::vector<std::pair<int, std::string>> ScriptScenes(const std::string& path) {
+    std::vector<std::pair<int, std::string>> scenes;
+    std::ifstream in(path);
+    const std::regex line(R"(^#\s+@[0-9.]+\s+([0-9]+):([0-9]{2})\s+(\S+(?: \S+)*))");
+    for (std::string text; std::getline(in, text);) {
+        std::smatch m;
+        if (std::regex_search(text, m, line)) {
+            scenes.emplace_back((std::stoi(m[1]) * 60 + std::stoi(m[2])) * 1000, m[3]);
+        }
+    }
+    return scenes;
+}
+
+void PrintFigures(const std::string& name, const SFigures& f) {
+    std::printf("  %-15s %6zu %7.2f %-16s %8.3f %8.3f %8.3f %8.3f %6.2f\n", name.c_str(),
+                f.ms.size(), Median(f.layers), KindText(f.kindLayers).c_str(), Median(f.ms),
+                Percentile(f.ms, 0.99), Percentile(f.ms, 1.0), Median(f.floorMs), Median(f.ratio));
+}
+
+void PrintFiguresHead(const char* first) {
+    std::printf("  %-15s %6s %7s %-16s %8s %8s %8s %8s %6s\n", first, "frames", "layers", "kinds",
+                "median", "p99", "worst", "floor", "ratio");
 }
 
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -327,6 +400,7 @@ private:
     int m_width = 640;
     int m_height = 360;
     std::string m_sizeText;
+    std::string m_dataDir;
 };
 
 // The registered effects stand behind probes, so that the player's RenderFrame calls pass
@@ -408,43 +482,57 @@ GLuint CPlaybackBench::MakeReferencePicture(int width, int height) {
 void CPlaybackBench::MeasureEffects(int rate) {
     const GLuint texture = MakeReferencePicture(256, 256);
     const GLuint bigTexture = MakeReferencePicture(1024, 512);
-    // One bare layer's fragment count: what "one full-screen layer" is on this rasterizer (a
-    // little over the pixel count, for the partly covered pixel quads along the edges).
-    m_area.BeginFrame();
-    DrawKinds().Start();
-    TimeLayers(m_area, OneLayer(0), texture);
-    const double fragmentsPerLayer = DrawKinds().Stop()[0];
+    const double pixelsPerLayer = static_cast<double>(m_width) * m_height;
 
     CGLProbe probe;
     std::vector<CProbeEffect> probes;
     CTimelinePlayer player = MakePlayer(probes, probe);
 
-    // First pass: the layers of each kind that every effect draws in every sampled frame.
-    std::vector<std::map<int, SKindLayers>> frameLayers;
-    probe.SetCounting(true);
-    player.Seek(0);
-    for (long long n = 0;; ++n) {
-        const int time = FrameTime(0, n, rate);
-        player.Advance(time);
-        if (player.Finished(time)) {
-            break;
+    // Counting passes: each sampled frame's draws as drawn, then as covered (depth test forced
+    // to pass), which together give the layers of each kind every effect draws.
+    std::vector<std::vector<CGLProbe::SEffectCount>> counted[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        probe.SetMode(pass == 0 ? CGLProbe::kCountDrawn : CGLProbe::kCountCovered);
+        player.Seek(0);
+        for (long long n = 0;; ++n) {
+            const int time = FrameTime(0, n, rate);
+            player.Advance(time);
+            if (player.Finished(time)) {
+                break;
+            }
+            probe.Counts().clear();
+            m_area.BeginFrame();
+            player.Render(time);
+            counted[pass].push_back(probe.Counts());
         }
-        probe.Fragments().clear();
-        m_area.BeginFrame();
-        player.Render(time);
+        player.StopAll();
+    }
+    std::vector<std::map<int, SKindLayers>> frameLayers;
+    int unpaired = 0;
+    for (size_t n = 0; n < counted[0].size(); ++n) {
         std::map<int, SKindLayers> layers;
-        for (const CGLProbe::SEffectFragments& f : probe.Fragments()) {
-            SKindLayers& l = layers[f.effect];
+        const bool sameEffects =
+            n < counted[1].size() && counted[1][n].size() == counted[0][n].size();
+        for (size_t e = 0; e < counted[0][n].size(); ++e) {
+            const CGLProbe::SEffectCount& drawn = counted[0][n][e];
+            const std::vector<SCountedDraw> none;
+            const std::vector<SCountedDraw>& covered = sameEffects ? counted[1][n][e].draws : none;
+            unpaired += covered.size() != drawn.draws.size() ? 1 : 0;
+            const SKindPixels pixels = CombineCounts(drawn.draws, covered);
+            SKindLayers& l = layers[drawn.effect];
             for (int kind = 0; kind < kDrawKinds; ++kind) {
-                l[kind] += f.fragments[kind] / fragmentsPerLayer;
+                l[kind] += pixels[kind] / pixelsPerLayer;
             }
         }
         frameLayers.push_back(layers);
     }
-    player.StopAll();
 
-    // Second pass: each effect's time, then its floor, frame by frame.
-    std::map<int, SEffectFigures> figures;
+    // Timing pass: each effect's CPU time, then its floor, frame by frame; the frame's own sum
+    // and the sum of its floors go to its scene.
+    const std::vector<std::pair<int, std::string>> scenes =
+        ScriptScenes(m_dataDir + "/" + m_state.variables.scriptFile);
+    std::map<int, SFigures> figures;
+    std::map<size_t, SFigures> sceneFigures;
     std::vector<double> emptyMs;
     std::vector<double> referenceMs[kDrawKinds];
     std::vector<double> effectFrameMs;
@@ -454,7 +542,7 @@ void CPlaybackBench::MeasureEffects(int rate) {
     std::vector<double> bigPictureMs;
     std::vector<double> meshFilledMs;
     std::vector<double> meshLinesMs;
-    probe.SetCounting(false);
+    probe.SetMode(CGLProbe::kTiming);
     player.Seek(0);
     for (long long n = 0; n < static_cast<long long>(frameLayers.size()); ++n) {
         const int time = FrameTime(0, n, rate);
@@ -465,21 +553,36 @@ void CPlaybackBench::MeasureEffects(int rate) {
         probe.Times().clear();
         m_area.BeginFrame();
         player.Render(time);
+        double frameMs = 0.0;
+        double frameFloorMs = 0.0;
+        SKindLayers frameKinds{};
         for (const CGLProbe::SEffectTime& sample : probe.Times()) {
             const SKindLayers layers = frameLayers[n][sample.effect];
             const bool clear = m_names[sample.effect] == "CLEAR";
             const double floorMs = clear ? TimeClear(m_area) : TimeLayers(m_area, layers, texture);
-            SEffectFigures& f = figures[sample.effect];
+            SFigures& f = figures[sample.effect];
             f.ms.push_back(sample.ms);
             f.floorMs.push_back(floorMs);
             f.ratio.push_back(sample.ms / floorMs);
-            SKindLayers bare{};
-            bare[0] = TotalLayers(layers);
-            f.bareFloorMs.push_back(clear ? floorMs : TimeLayers(m_area, bare, texture));
-            f.layers.push_back(bare[0]);
+            f.layers.push_back(TotalLayers(layers));
             for (int kind = 0; kind < kDrawKinds; ++kind) {
                 f.kindLayers[kind] += layers[kind];
+                frameKinds[kind] += layers[kind];
             }
+            frameMs += sample.ms;
+            frameFloorMs += floorMs;
+        }
+        size_t scene = 0;
+        while (scene + 1 < scenes.size() && scenes[scene + 1].first <= time) {
+            ++scene;
+        }
+        SFigures& sf = sceneFigures[scene];
+        sf.ms.push_back(frameMs);
+        sf.floorMs.push_back(frameFloorMs);
+        sf.ratio.push_back(frameMs / frameFloorMs);
+        sf.layers.push_back(TotalLayers(frameKinds));
+        for (int kind = 0; kind < kDrawKinds; ++kind) {
+            sf.kindLayers[kind] += frameKinds[kind];
         }
         // Reference rows: nothing at all, one full-screen layer of each kind, and the costs
         // that the floor leaves out.
@@ -488,12 +591,12 @@ void CPlaybackBench::MeasureEffects(int rate) {
             referenceMs[kind].push_back(TimeLayers(m_area, OneLayer(kind), texture));
         }
         SKindLayers smallDraw{};
-        smallDraw[kDrawTextured | kDrawBlended] = 0.01;
+        smallDraw[DrawKind(true, kBlendAlpha, kDepthNone)] = 0.01;
         effectFrameMs.push_back(TimeEffectFrame(m_area, texture));
         smallDrawMs.push_back(TimeLayers(m_area, smallDraw, texture));
         tilesOnePairMs.push_back(TimeTiles(m_area, false));
         tilesPairEachMs.push_back(TimeTiles(m_area, true));
-        bigPictureMs.push_back(TimeLayers(m_area, OneLayer(kDrawTextured), bigTexture));
+        bigPictureMs.push_back(TimeLayers(m_area, OneLayer(DrawKind(true, 0, 0)), bigTexture));
         meshFilledMs.push_back(TimeMesh(m_area, false));
         meshLinesMs.push_back(TimeMesh(m_area, true));
     }
@@ -502,48 +605,53 @@ void CPlaybackBench::MeasureEffects(int rate) {
     const GLuint names[2] = {texture, bigTexture};
     glDeleteTextures(2, names);
 
-    std::printf("\neffects at %s, frames sampled at %d fps; medians over each effect's frames\n"
-                "  kinds: t textured, b blended, d depth-tested (~ in part, . not)\n",
-                m_sizeText.c_str(), rate);
-    std::printf("  %-15s %6s %7s %5s %9s %9s %7s %11s\n", "effect", "frames", "layers", "kinds",
-                "frame ms", "floor ms", "ratio", "ratio bare");
+    std::printf("\neffects at %s, frames sampled at %d fps; CPU ms of the whole process per frame "
+                "(rasterizer threads included)\n"
+                "  layers: pixels drawn (GL_SAMPLES_PASSED, exact) over the area's %.0f, with the "
+                "pixels that failed the depth test\n"
+                "  kinds: t textured; + additive, a alpha blending; p depth passed, f depth "
+                "failed; - none\n"
+                "  floor: the same layers of each kind drawn bare, full-screen, CPU ms; ratio: "
+                "median of frame / floor\n",
+                m_sizeText.c_str(), rate, pixelsPerLayer);
+    if (unpaired > 0) {
+        std::printf("  %d effect frames drew differently when counted again: their depth-tested "
+                    "pixels all count as passed\n",
+                    unpaired);
+    }
+    PrintFiguresHead("effect");
     std::vector<std::pair<std::string, double>> ratios;
     for (const auto& entry : figures) {
-        const SEffectFigures& f = entry.second;
-        const double ratio = Median(f.ratio);
-        std::vector<double> bareRatio;
-        for (size_t i = 0; i < f.ms.size(); ++i) {
-            bareRatio.push_back(f.ms[i] / f.bareFloorMs[i]);
-        }
-        std::printf("  %-15s %6zu %7.2f %5s %9.3f %9.3f %7.2f %11.2f\n",
-                    m_names[entry.first].c_str(), f.ms.size(), Median(f.layers),
-                    KindText(f.kindLayers).c_str(), Median(f.ms), Median(f.floorMs), ratio,
-                    Median(bareRatio));
+        PrintFigures(m_names[entry.first], entry.second);
         // An effect that draws nothing (VIEWPORT) has no pixel work to hold against a floor.
-        if (Median(f.layers) > 0.0 || m_names[entry.first] == "CLEAR") {
-            ratios.emplace_back(m_names[entry.first], ratio);
+        if (Median(entry.second.layers) > 0.0 || m_names[entry.first] == "CLEAR") {
+            ratios.emplace_back(m_names[entry.first], Median(entry.second.ratio));
         }
+    }
+    PrintFiguresHead("scene");
+    for (const auto& entry : sceneFigures) {
+        PrintFigures(entry.first < scenes.size() ? scenes[entry.first].second : "show",
+                     entry.second);
     }
     const double bare = Median(referenceMs[0]);
-    std::printf("  reference, one full-screen layer: bare %.3f ms; nothing drawn %.3f ms", bare,
-                Median(emptyMs));
+    std::printf("  reference, one full-screen layer, CPU: bare (---) %.3f ms; nothing drawn %.3f "
+                "ms",
+                bare, Median(emptyMs));
     for (int kind = 1; kind < kDrawKinds; ++kind) {
-        SKindLayers one{};
-        one[kind] = 1.0;
-        std::printf("; %s %.2f x bare", KindText(one).c_str(), Median(referenceMs[kind]) / bare);
+        std::printf("; %s %.2f", KindName(kind).c_str(), Median(referenceMs[kind]) / bare);
     }
-    std::printf("\n  reference, what the floor leaves out: attribute push and pop around a "
+    std::printf(" x bare\n  reference, what the floor leaves out: attribute push and pop around a "
                 "textured, blended draw of 1%% of the area %.3f ms (the draw alone %.3f ms); one "
                 "blended layer of 16 x 16 tiles in one glBegin/glEnd pair %.3f ms, in a pair per "
                 "tile with its colour set before it %.3f ms; one textured layer from a 1024 x 512 "
                 "picture %.2f x the 256 x 256 one; 640 triangles filled %.3f ms, as lines %.3f "
                 "ms\n",
                 Median(effectFrameMs), Median(smallDrawMs), Median(tilesOnePairMs),
-                Median(tilesPairEachMs), Median(bigPictureMs) / Median(referenceMs[kDrawTextured]),
+                Median(tilesPairEachMs), Median(bigPictureMs) / Median(referenceMs[1]),
                 Median(meshFilledMs), Median(meshLinesMs));
     for (const auto& entry : ratios) {
-        PrintBudget("GL " + m_sizeText + ": " + entry.first + " frame / floor", entry.second,
-                    "%.2f", std::atof(Option("budget-ratio", "1.25").c_str()), true);
+        PrintBudget("GL " + m_sizeText + ": " + entry.first + " frame / exact floor (CPU)",
+                    entry.second, "%.2f", std::atof(Option("budget-ratio", "1.3").c_str()), true);
     }
 }
 
@@ -559,6 +667,7 @@ int CPlaybackBench::Run() {
     }
     const std::string mode = Option("mode", "both");
     const std::string dataDir = Option("data", BRIMSEL_SOURCE_DATA_DIR);
+    m_dataDir = dataDir;
     m_state.textures.SetDataDir(dataDir);
     for (const SRegistration& r : m_state.effects) {
         m_names.push_back(r.name);
