@@ -89,6 +89,9 @@ inline std::map<std::string, std::string> ProbeStream(const std::string& file,
 //   grab FILE          copies the window's pixels as RGB rows, top row first
 //   save FILE          replaces FILE with standard input the way editors save: a new file
 //                      renamed over it
+//   wait_for_wm        waits (up to 20 s) until a window manager has taken the screen: a
+//                      window mapped while one is still starting may wait for ever (SDL
+//                      waits for its window to be mapped, and the map request can be lost)
 inline const char* DriverHelpers() {
     return R"sh(
 LOG=${LOG:-log.txt}
@@ -112,6 +115,14 @@ find_window() {
     eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 }
 save() { cat > "$1.new" && mv -f "$1.new" "$1"; }
+wait_for_wm() {
+    n=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        n=$((n + 1))
+        [ $n -gt 200 ] && { echo "no window manager took the screen" > failed.txt; exit 1; }
+        sleep 0.1
+    done
+}
 )sh";
 }
 

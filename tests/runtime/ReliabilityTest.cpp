@@ -235,6 +235,7 @@ TEST(WindowClose, ClosingTheWindowEndsTheShowCleanly) {
     const char* const driver = R"sh(
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
+wait_for_wm
 BRIMSEL_RUN_REPORT=1 "$1" --data "$2" --size 320x180 --windowed > log.txt 2>&1 &
 pid=$!
 wait_for "playing from" 1
