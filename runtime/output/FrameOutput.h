@@ -52,6 +52,11 @@ public:
     // The show is over. False when the output failed to finish or the end is a failure for it;
     // `error` then says why, or stays empty when the show has said it already.
     virtual bool Finish(const SShowEnd& end, std::string& error) = 0;
+    // Whether this output takes the frame at show time `time` (ms). A headless run draws a
+    // frame that no output takes small, since no one sees its pixels.
+    virtual bool Wants(int /*time*/) const { return true; }
+    // False when this output takes only some frames (Wants says which).
+    virtual bool TakesEveryFrame() const { return true; }
     // True when this output wants no more frames and the show may stop early for it.
     virtual bool Ended() const { return false; }
     // True when this output needs every frame to the show's end: no other output may stop

@@ -27,6 +27,9 @@ public:
     // Fails when a shot lies after the end of a show that played to its end.
     bool Finish(const SShowEnd& end, std::string& error) override;
     bool Ended() const override { return m_pending.empty(); }
+    bool TakesEveryFrame() const override { return false; }
+    // The first frame at or after the next shot's time.
+    bool Wants(int time) const override { return !m_pending.empty() && time >= m_pending.front(); }
 
 private:
     CShotsOutput(std::vector<int> times, std::string dir, int frames, CConsole& console);

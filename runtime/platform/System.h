@@ -52,6 +52,13 @@ int64_t MonotonicNs();
 
 // The folder the running executable lies in, or "" when the system does not say.
 std::string ExecutableDir();
+// Runs this same program with `args` in a process of its own, its output thrown away, and
+// waits for it: its exit code, or -1 when it could not start or did not end normally. It takes
+// Ctrl-C and SIGTERM the ordinary way, whatever this process holds back.
+int RunThisProgram(const std::vector<std::string>& args);
+// A new empty file of a name of its own in the temporary folder ($TMPDIR or /tmp), starting
+// with `prefix`: its path, or "" when none can be made.
+std::string TempFilePath(const std::string& prefix);
 // The working directory, or "" when it cannot be found.
 std::string WorkingDir();
 bool IsDirectory(const std::string& path);

@@ -172,6 +172,10 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
             if (!path(o.hashFile)) {
                 return false;
             }
+        } else if (arg == "--list-clears") {
+            if (!path(o.clearsFile)) {
+                return false;
+            }
         } else if (arg == "--video") {
             if (!path(o.video)) {
                 return false;
@@ -309,6 +313,9 @@ const char* OptionsUsage() {
            "  --verify             headless run reporting GL errors and stretches of frames\n"
            "                       that are one colour all over\n"
            "  --hash-frames FILE   write the show time and a hash of every frame to FILE\n"
+           "  --list-clears FILE   headless: write the show time of every frame that clears\n"
+           "                       the whole picture to FILE, one a line (how far back the\n"
+           "                       picture of a shot or of a late start reaches)\n"
            "  --help               this text\n"
            "\n"
            "Keys while playing: Space pause/resume, Left/Right 5 s back/forward, Shift+Left/\n"

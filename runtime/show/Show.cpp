@@ -3,7 +3,9 @@
 // outputs.
 #include "DemoGL.h"
 
+#include "ClearsOutput.h"
 #include "Clock.h"
+#include "ColourClears.h"
 #include "Controls.h"
 #include "Display.h"
 #include "DynamicResolution.h"
@@ -39,6 +41,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -50,6 +53,12 @@ const int kExitFailed = 1;
 const int kExitUsage = 2;
 
 using SteadyClock = std::chrono::steady_clock;
+
+// A frame no output takes (those before a shot, or before the start of an offscreen run) is
+// drawn at an eighth of the size per side: its effects must make their calls, for what they
+// keep from frame to frame, but its pixels are never read, and no effect of the show draws on
+// the picture of the frame before.
+const int kUnseenEighths = 1;
 
 void Error(const std::string& line) {
     std::fprintf(stderr, "brimsel: %s\n", line.c_str());
@@ -92,6 +101,8 @@ private:
     int Play();
     EStop PlayRun();
     EStop CatchUp();
+    EStop PlanUnseenFrames();
+    bool InSeenHistory(int time) const;
     EStop PollInput();
     void Reload();
     void ApplyScript(const STimeline& timeline, int time);
@@ -101,7 +112,8 @@ private:
     std::string DataName(const std::string& path) const;
     bool PlayTimeline(int time);
     bool DrawFrame(int time);
-    void DrawAtSize(int time, bool fullSize);
+    bool FrameWanted(int time) const;
+    void DrawAtSize(int time, int eighths);
     void CheckGL(int time);
     EStop HandToOutputs(int time);
     void Present(int time);
@@ -138,6 +150,11 @@ private:
     // Headless with --edit: the wall-clock time of show time 0, which frames are paced to.
     SteadyClock::time_point m_paceOrigin;
     long long m_frameIndex = 0; // frames handed to the outputs
+    // Stretches of show time [from, to] (ms) of frames drawn at the full size although no
+    // output takes them: those since the last clear of the picture before a frame that is seen.
+    std::vector<std::pair<int, int>> m_seenHistory;
+    long long m_unseenSmall = 0; // frames drawn small this run
+    long long m_unseenFull = 0;  // unseen frames drawn at the full size for a later picture
     int m_glErrors = 0;
     int m_interruptedAt = 0; // show time at which Ctrl-C or SIGTERM was seen
     int m_lastFrameTime = 0; // show time of the last frame played
@@ -327,6 +344,15 @@ bool CShow::OpenOutputs() {
         }
         m_outputs.push_back(std::move(hashes));
     }
+    if (!s.clearsFile.empty()) {
+        std::string error;
+        auto clears = CClearsOutput::Open(s.clearsFile, error);
+        if (clears == nullptr) {
+            Error(error);
+            return false;
+        }
+        m_outputs.push_back(std::move(clears));
+    }
     if (!s.shots.empty()) {
         std::string error;
         auto shots =
@@ -452,7 +478,8 @@ int CShow::Play() {
                                                  m_state.console, m_soundtrack,
                                                  m_settings.fullscreen, m_settings.escapeQuits);
     m_controls->SetScript(m_timeline);
-    m_controls->SetFullSizeDrawer([this](int time) { DrawAtSize(time, true); });
+    m_controls->SetFullSizeDrawer(
+        [this](int time) { DrawAtSize(time, CDynamicResolution::kFull); });
     m_stats->SetArea(m_area.Width(), m_area.Height(), m_area.FullWidth());
     if (!m_settings.headless) {
         const double refresh = m_display->RefreshRate();
@@ -470,6 +497,11 @@ int CShow::Play() {
     EStop stop = EStop::End;
     for (int run = 1; m_settings.runs == 0 || run <= m_settings.runs; ++run) {
         stop = PlayRun();
+        if (m_settings.runReport && m_unseenSmall + m_unseenFull > 0) {
+            Say("run " + std::to_string(run) + ": " + std::to_string(m_unseenSmall) +
+                " unseen frames drawn small, " + std::to_string(m_unseenFull) +
+                " at the full size for the pictures after them");
+        }
         m_player->StopAll();
         m_released = m_report.CheckReleased(run) && m_released;
         if (stop != EStop::End) {
@@ -481,6 +513,10 @@ int CShow::Play() {
 
 // One run, frame by frame, from the start time until the show ends or something stops it.
 EStop CShow::PlayRun() {
+    const EStop planned = PlanUnseenFrames();
+    if (planned != EStop::None) {
+        return planned;
+    }
     if (m_settings.catchUp) {
         const EStop caught = CatchUp();
         if (caught != EStop::None) {
@@ -648,8 +684,9 @@ EStop CShow::CatchUp() {
         if (!PlayTimeline(time)) {
             return EStop::End;
         }
-        m_area.BeginFrame();
-        m_player->Render(time);
+        const bool history = InSeenHistory(time);
+        DrawAtSize(time, history ? CDynamicResolution::kFull : kUnseenEighths);
+        ++(history ? m_unseenFull : m_unseenSmall);
         if (m_settings.glCheck) {
             CheckGL(time);
         }
@@ -657,6 +694,83 @@ EStop CShow::CatchUp() {
         m_clock->FrameDone();
     }
     return EStop::None;
+}
+
+// A fixed-rate run from 0:00 whose outputs do not take every frame (shots, or a run that starts
+// late) draws the frames no one sees small. A seen frame, though, shows what the frames before
+// it left in the drawing area, back to the last frame that cleared the whole picture: from
+// there to the seen frame, frames are drawn at the full size. Where the clears lie is learnt
+// from a run of this program in a process of its own, drawing every frame up to the last seen
+// one at the smallest size and listing the frames that cleared (where a clear falls does not
+// depend on the size): played in this process it
+// would leave the effects where such a run leaves them, not where a first run has them. When
+// that run fails, every frame before a seen one is drawn at the full size.
+EStop CShow::PlanUnseenFrames() {
+    m_seenHistory.clear();
+    m_unseenSmall = 0;
+    m_unseenFull = 0;
+    if (!m_settings.headless || !(m_settings.catchUp || m_settings.startTime == 0)) {
+        return EStop::None;
+    }
+    bool sparse = !m_outputs.empty();
+    for (const auto& output : m_outputs) {
+        sparse = sparse && !output->TakesEveryFrame();
+    }
+    // The seen frames that show what came before them: the first frame of a late start, and
+    // in a run of shots, the frame each shot keeps.
+    std::vector<int> seen;
+    auto gridTime = [this](int time) {
+        return static_cast<int>(
+            GridFrameTime(GridFrameAtOrAfter(time, m_settings.fps), m_settings.fps));
+    };
+    if (m_settings.startTime > 0) {
+        seen.push_back(gridTime(m_settings.startTime));
+    }
+    if (sparse) {
+        for (const int shot : m_settings.shots) {
+            seen.push_back(gridTime(std::max(shot, m_settings.startTime)));
+        }
+    }
+    if (seen.empty()) {
+        return EStop::None;
+    }
+    const int last = *std::max_element(seen.begin(), seen.end());
+    std::vector<int> clears;
+    const std::string list = TempFilePath("brimsel-clears");
+    const std::vector<std::string> args = {"--headless",    "--mute",
+                                           "--data",        m_dataDir,
+                                           "--fps",         std::to_string(m_settings.fps),
+                                           "--size",        "16x16",
+                                           "--to",          std::to_string(last + 1),
+                                           "--list-clears", list};
+    if (!list.empty() && RunThisProgram(args) == 0) {
+        std::ifstream in(list);
+        for (int time = 0; in >> time;) {
+            clears.push_back(time);
+        }
+    } else if (Interrupted()) {
+        std::remove(list.c_str());
+        m_interruptedAt = 0;
+        return EStop::Interrupted;
+    } else if (m_settings.runReport) {
+        Say("the frames that clear the picture could not be listed: every frame before a seen "
+            "one is drawn at the full size");
+    }
+    std::remove(list.c_str());
+    for (const int time : seen) {
+        const auto after = std::upper_bound(clears.begin(), clears.end(), time);
+        m_seenHistory.emplace_back(after == clears.begin() ? 0 : *(after - 1), time);
+    }
+    return EStop::None;
+}
+
+bool CShow::InSeenHistory(int time) const {
+    for (const auto& stretch : m_seenHistory) {
+        if (time >= stretch.first && time <= stretch.second) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The window's events (keys, closing it) and the held-back interrupts.
@@ -699,23 +813,48 @@ bool CShow::DrawFrame(int time) {
     if (paused && !redraw && !smaller) {
         return false;
     }
-    DrawAtSize(time, paused);
+    int eighths = CDynamicResolution::kFull;
+    if (m_settings.headless) {
+        const bool seen = FrameWanted(time);
+        eighths = seen || InSeenHistory(time) ? CDynamicResolution::kFull : kUnseenEighths;
+        if (!seen) {
+            ++(eighths == kUnseenEighths ? m_unseenSmall : m_unseenFull);
+        }
+    } else if (m_resolution != nullptr && !paused) {
+        eighths = m_resolution->Eighths();
+    }
+    DrawAtSize(time, eighths);
     if (m_settings.glCheck) {
         CheckGL(time);
     }
     return true;
 }
 
-// Draws the frame at `time` into the drawing area: at its full size, or at the size dynamic
-// resolution chose.
-void CShow::DrawAtSize(int time, bool fullSize) {
-    if (m_resolution != nullptr) {
-        const int eighths = fullSize ? CDynamicResolution::kFull : m_resolution->Eighths();
+// Whether an output takes the frame at `time`. A headless run without outputs draws every
+// frame as it is (what rendering alone costs); with outputs, a frame none of them takes is
+// never seen.
+bool CShow::FrameWanted(int time) const {
+    if (m_outputs.empty()) {
+        return true;
+    }
+    for (const auto& output : m_outputs) {
+        if (output->Wants(time)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Draws the frame at `time` into the drawing area at `eighths` of its full size per side: the
+// full size, the size dynamic resolution chose, or the small size of a frame no one sees. The
+// effects make the same calls at any size; only their viewports are scaled.
+void CShow::DrawAtSize(int time, int eighths) {
+    const int width = CDynamicResolution::ScaledSize(m_area.FullWidth(), eighths);
+    const int height = CDynamicResolution::ScaledSize(m_area.FullHeight(), eighths);
+    if (width != m_area.Width() || height != m_area.Height()) {
         std::string error;
-        if (!m_area.SetDrawSize(CDynamicResolution::ScaledSize(m_area.FullWidth(), eighths),
-                                CDynamicResolution::ScaledSize(m_area.FullHeight(), eighths),
-                                error)) {
-            Say(error + ": dynamic resolution is off");
+        if (!m_area.SetDrawSize(width, height, error)) {
+            Say(error + ": frames are drawn at the full size");
             m_resolution.reset();
         }
         m_stats->SetArea(m_area.Width(), m_area.Height(), m_area.FullWidth());

@@ -136,7 +136,11 @@ inline SRun RunDriverUnderX(const std::string& dir, const std::string& driver,
     // are processes of their own and start their search at different numbers, so that two
     // never race for the same one.
     const std::string server = std::to_string(100 + getpid() % 800);
-    return Shell("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout " +
+    // No desktop session gives the virtual screen a message bus: left unset, opening the
+    // window would start one through dbus-launch, which now and then never answers and holds
+    // the program before its window opens. A bus that cannot be reached fails at once instead.
+    return Shell("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                 "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/brimsel-test-bus timeout " +
                  std::to_string(timeoutSeconds) + " xvfb-run -a -n " + server + " -s '-screen 0 " +
                  screen + "x24' sh driver.sh " + arguments + " 2>&1");
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,4 +87,38 @@ TEST(Shots, ProgressLineOnATerminal) {
                     (run.output[at - 1] == '\r' && run.output[at - 2] == ' '))
             << run.output;
     }
+}
+
+// The frames before a shot are drawn small, except those since the last frame that cleared the
+// whole picture, whose pixels the shot's frame may still show: each shot of the whole show,
+// scene by scene, is exactly the frame of a run that draws every frame at the full size (a
+// hash file takes every frame), and most of the frames before them were drawn small.
+TEST(Shots, ShotsAreTheFramesOfARunThatDrawsEveryFrame) {
+    const std::string shots = "3000,15000,20000,35000,40000,52000,58000,65000,84000,100000,"
+                              "110000,125000,140000,155000,170000,180000,185000";
+    CTempDir quick;
+    CTempDir whole;
+    const std::string common = "env -u DISPLAY BRIMSEL_RUN_REPORT=1 " + Brimsel() +
+                               " --headless --size 96x54 --fps 20 --data " + BRIMSEL_TEST_DATA_DIR +
+                               " --shots " + shots;
+    const SRun fast = Shell(common + " --out " + quick.Dir() + " 2>&1");
+    ASSERT_EQ(fast.exitCode, 0) << fast.output;
+    const SRun full =
+        Shell(common + " --out " + whole.Dir() + " --hash-frames " + whole.Path("h.txt") + " 2>&1");
+    ASSERT_EQ(full.exitCode, 0) << full.output;
+    const std::vector<std::string> files = List(quick.Dir());
+    ASSERT_EQ(files.size(), 17u);
+    for (const std::string& file : files) {
+        EXPECT_TRUE(ReadFile(quick.Path(file)) == ReadFile(whole.Path(file))) << file;
+    }
+    // "run 1: N unseen frames drawn small, M at the full size for the pictures after them"
+    long small = 0;
+    long kept = 0;
+    for (const std::string& line : LinesStartingWith(fast.output, "run 1: ")) {
+        if (line.find(" unseen frames drawn small, ") != std::string::npos) {
+            std::sscanf(line.c_str(), "run 1: %ld unseen frames drawn small, %ld", &small, &kept);
+        }
+    }
+    EXPECT_GT(small, 2 * kept) << fast.output;
+    EXPECT_EQ(full.output.find("unseen frames"), std::string::npos) << full.output;
 }
