@@ -76,8 +76,11 @@ int main(int argc, char** argv) {
     mkdir(stubDir.c_str(), 0755);
     {
         std::ofstream stub(stubDir + "/ffmpeg");
-        stub << "#!/bin/sh\nhead -c " << static_cast<long long>(keptFrames) * width * height * 4
-             << " > " << keptFile << "\nexec cat > /dev/null\n";
+        // It writes a byte to its output (the last argument, "file:PATH"): an export that
+        // leaves an empty file fails.
+        stub << "#!/bin/sh\nfor a; do out=$a; done\necho > \"${out#file:}\"\nhead -c "
+             << static_cast<long long>(keptFrames) * width * height * 4 << " > " << keptFile
+             << "\nexec cat > /dev/null\n";
     }
     chmod((stubDir + "/ffmpeg").c_str(), 0755);
     const char* path = std::getenv("PATH");
@@ -85,9 +88,10 @@ int main(int argc, char** argv) {
         "PATH=" + stubDir + ":" + (path != nullptr ? path : "/usr/bin:/bin");
 
     // The stretch begins at once: the frames before it, drawn unseen otherwise, would weigh on
-    // every mode alike and blur the ratio.
-    const std::vector<std::string> span = {"--fps", fps,    "--size", size,           "--start",
-                                           start,   "--to", to,       "--quick-start"};
+    // every mode alike and blur the ratio. No sound: the stand-in encoder reads only the frames,
+    // and the encoder is timed alone on the frames too.
+    const std::vector<std::string> span = {"--fps", fps, "--size",        size,    "--start", start,
+                                           "--to",  to,  "--quick-start", "--mute"};
     SMode modes[3] = {{"headless", {}, {}}, {"video", {}, {}}, {"video, frames drained", {}, {}}};
     std::vector<double> ratios;
     std::vector<std::string> readBack;
