@@ -2,6 +2,18 @@
 
 #include "ColourClears.h"
 
+#include <cstdio>
+
+CClearsStream::CClearsStream() : m_counted(FullColourClears()) {}
+
+bool CClearsStream::Take(CFrame& frame, std::string&) {
+    const long long counted = FullColourClears();
+    std::printf("%d %d\n", frame.Time(), counted != m_counted ? 1 : 0);
+    std::fflush(stdout);
+    m_counted = counted;
+    return true;
+}
+
 CClearsOutput::CClearsOutput(std::string file)
     : CLineFileOutput(std::move(file)), m_counted(FullColourClears()) {}
 

@@ -7,6 +7,18 @@
 
 #include <memory>
 
+// Named "-": every frame as it is drawn, a line "TIME 1" when it cleared the whole picture and
+// "TIME 0" when not, on standard output at once, for a program reading along.
+class CClearsStream : public CFrameOutput {
+public:
+    CClearsStream();
+    bool Take(CFrame& frame, std::string& error) override;
+    bool Finish(const SShowEnd&, std::string&) override { return true; }
+
+private:
+    long long m_counted;
+};
+
 class CClearsOutput : public CLineFileOutput {
 public:
     // Null with `error` when `file` cannot be written.

@@ -174,7 +174,22 @@ std::string ExecutableDir() {
     return dir.substr(0, dir.rfind('/'));
 }
 
-int RunThisProgram(const std::vector<std::string>& args) {
+CSelfRun::~CSelfRun() {
+    if (m_output != nullptr) {
+        std::fclose(m_output);
+    }
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+bool CSelfRun::Start(const std::vector<std::string>& args) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
     std::vector<std::string> words = {"brimsel"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -184,7 +199,7 @@ int RunThisProgram(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -198,33 +213,36 @@ int RunThisProgram(const std::vector<std::string>& args) {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = -1;
     const int spawned =
-        posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
+        posix_spawn(&m_pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    close(ends[1]);
     if (spawned != 0) {
-        return -1;
+        m_pid = -1;
+        close(ends[0]);
+        return false;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
+    m_output = fdopen(ends[0], "r");
+    if (m_output == nullptr) {
+        close(ends[0]);
+        return false;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
 }
 
-std::string TempFilePath(const std::string& prefix) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path =
-        std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/" + prefix + "-XXXXXX";
-    const int fd = mkstemp(&path[0]);
-    if (fd < 0) {
-        return "";
+bool CSelfRun::ReadLine(std::string& line) {
+    line.clear();
+    if (m_output == nullptr) {
+        return false;
     }
-    close(fd);
-    return path;
+    for (int c = std::fgetc(m_output); c != EOF; c = std::fgetc(m_output)) {
+        if (c == '\n') {
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
 }
 
 std::string WorkingDir() {

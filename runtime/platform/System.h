@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,13 +53,26 @@ int64_t MonotonicNs();
 
 // The folder the running executable lies in, or "" when the system does not say.
 std::string ExecutableDir();
-// Runs this same program with `args` in a process of its own, its output thrown away, and
-// waits for it: its exit code, or -1 when it could not start or did not end normally. It takes
-// Ctrl-C and SIGTERM the ordinary way, whatever this process holds back.
-int RunThisProgram(const std::vector<std::string>& args);
-// A new empty file of a name of its own in the temporary folder ($TMPDIR or /tmp), starting
-// with `prefix`: its path, or "" when none can be made.
-std::string TempFilePath(const std::string& prefix);
+// This same program run with other arguments in a process of its own, whose standard output
+// is read line by line (its error output is thrown away). It takes Ctrl-C and SIGTERM the
+// ordinary way, whatever this process holds back. One still running when the object goes is
+// stopped and waited for.
+class CSelfRun {
+public:
+    CSelfRun() = default;
+    ~CSelfRun();
+    CSelfRun(const CSelfRun&) = delete;
+    CSelfRun& operator=(const CSelfRun&) = delete;
+
+    // False when the program cannot be started.
+    bool Start(const std::vector<std::string>& args);
+    // The next line of its output, without the newline; false at the end of its output.
+    bool ReadLine(std::string& line);
+
+private:
+    int m_pid = -1;
+    std::FILE* m_output = nullptr;
+};
 // The working directory, or "" when it cannot be found.
 std::string WorkingDir();
 bool IsDirectory(const std::string& path);

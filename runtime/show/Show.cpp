@@ -102,7 +102,8 @@ private:
     EStop PlayRun();
     EStop CatchUp();
     EStop PlanUnseenFrames();
-    bool InSeenHistory(int time) const;
+    bool InSeenHistory(int time);
+    void ReadSurvey();
     EStop PollInput();
     void Reload();
     void ApplyScript(const STimeline& timeline, int time);
@@ -150,9 +151,14 @@ private:
     // Headless with --edit: the wall-clock time of show time 0, which frames are paced to.
     SteadyClock::time_point m_paceOrigin;
     long long m_frameIndex = 0; // frames handed to the outputs
-    // Stretches of show time [from, to] (ms) of frames drawn at the full size although no
-    // output takes them: those since the last clear of the picture before a frame that is seen.
-    std::vector<std::pair<int, int>> m_seenHistory;
+    // What decides which unseen frames are drawn at the full size (PlanUnseenFrames): the seen
+    // frames that show what came before them (show times, ascending), and what the survey has
+    // told so far: the frames that cleared the whole picture, and the last frame it reported.
+    std::vector<int> m_seenFrames;
+    std::vector<int> m_clears;
+    int m_surveyed = -1;
+    bool m_surveyOver = true;
+    std::unique_ptr<CSelfRun> m_survey;
     long long m_unseenSmall = 0; // frames drawn small this run
     long long m_unseenFull = 0;  // unseen frames drawn at the full size for a later picture
     int m_glErrors = 0;
@@ -344,7 +350,9 @@ bool CShow::OpenOutputs() {
         }
         m_outputs.push_back(std::move(hashes));
     }
-    if (!s.clearsFile.empty()) {
+    if (s.clearsFile == "-") {
+        m_outputs.push_back(std::make_unique<CClearsStream>());
+    } else if (!s.clearsFile.empty()) {
         std::string error;
         auto clears = CClearsOutput::Open(s.clearsFile, error);
         if (clears == nullptr) {
@@ -699,14 +707,18 @@ EStop CShow::CatchUp() {
 // A fixed-rate run from 0:00 whose outputs do not take every frame (shots, or a run that starts
 // late) draws the frames no one sees small. A seen frame, though, shows what the frames before
 // it left in the drawing area, back to the last frame that cleared the whole picture: from
-// there to the seen frame, frames are drawn at the full size. Where the clears lie is learnt
-// from a run of this program in a process of its own, drawing every frame up to the last seen
-// one at the smallest size and listing the frames that cleared (where a clear falls does not
-// depend on the size): played in this process it
-// would leave the effects where such a run leaves them, not where a first run has them. When
-// that run fails, every frame before a seen one is drawn at the full size.
+// there to the seen frame, frames are drawn at the full size. Where the clears fall is told by
+// a survey: this program run in a process of its own at the smallest size up to the last seen
+// frame, reporting each frame as it draws it (where a clear falls does not depend on the size).
+// Played in this process the survey would leave the effects where a second run has them, not
+// a first. It runs beside this run, a little ahead; when it has not yet told enough about a
+// frame, the frame waits for it. When it fails, frames before a seen one are drawn full size.
 EStop CShow::PlanUnseenFrames() {
-    m_seenHistory.clear();
+    m_seenFrames.clear();
+    m_clears.clear();
+    m_surveyed = -1;
+    m_surveyOver = true;
+    m_survey.reset();
     m_unseenSmall = 0;
     m_unseenFull = 0;
     if (!m_settings.headless || !(m_settings.catchUp || m_settings.startTime == 0)) {
@@ -718,59 +730,73 @@ EStop CShow::PlanUnseenFrames() {
     }
     // The seen frames that show what came before them: the first frame of a late start, and
     // in a run of shots, the frame each shot keeps.
-    std::vector<int> seen;
     auto gridTime = [this](int time) {
         return static_cast<int>(
             GridFrameTime(GridFrameAtOrAfter(time, m_settings.fps), m_settings.fps));
     };
     if (m_settings.startTime > 0) {
-        seen.push_back(gridTime(m_settings.startTime));
+        m_seenFrames.push_back(gridTime(m_settings.startTime));
     }
     if (sparse) {
         for (const int shot : m_settings.shots) {
-            seen.push_back(gridTime(std::max(shot, m_settings.startTime)));
+            m_seenFrames.push_back(gridTime(std::max(shot, m_settings.startTime)));
         }
     }
-    if (seen.empty()) {
+    if (m_seenFrames.empty()) {
         return EStop::None;
     }
-    const int last = *std::max_element(seen.begin(), seen.end());
-    std::vector<int> clears;
-    const std::string list = TempFilePath("brimsel-clears");
+    std::sort(m_seenFrames.begin(), m_seenFrames.end());
     const std::vector<std::string> args = {"--headless",    "--mute",
                                            "--data",        m_dataDir,
                                            "--fps",         std::to_string(m_settings.fps),
                                            "--size",        "16x16",
-                                           "--to",          std::to_string(last + 1),
-                                           "--list-clears", list};
-    if (!list.empty() && RunThisProgram(args) == 0) {
-        std::ifstream in(list);
-        for (int time = 0; in >> time;) {
-            clears.push_back(time);
-        }
-    } else if (Interrupted()) {
-        std::remove(list.c_str());
-        m_interruptedAt = 0;
-        return EStop::Interrupted;
-    } else if (m_settings.runReport) {
-        Say("the frames that clear the picture could not be listed: every frame before a seen "
-            "one is drawn at the full size");
-    }
-    std::remove(list.c_str());
-    for (const int time : seen) {
-        const auto after = std::upper_bound(clears.begin(), clears.end(), time);
-        m_seenHistory.emplace_back(after == clears.begin() ? 0 : *(after - 1), time);
+                                           "--to",          std::to_string(m_seenFrames.back() + 1),
+                                           "--list-clears", "-"};
+    m_survey = std::make_unique<CSelfRun>();
+    m_surveyOver = !m_survey->Start(args);
+    if (m_surveyOver && m_settings.runReport) {
+        Say("the survey of the clears could not start: every frame before a seen one is drawn "
+            "at the full size");
     }
     return EStop::None;
 }
 
-bool CShow::InSeenHistory(int time) const {
-    for (const auto& stretch : m_seenHistory) {
-        if (time >= stretch.first && time <= stretch.second) {
+// Whether the unseen frame at `time` must be drawn at the full size: when no frame after it up
+// to the next seen frame clears the whole picture.
+bool CShow::InSeenHistory(int time) {
+    const auto next = std::lower_bound(m_seenFrames.begin(), m_seenFrames.end(), time);
+    if (next == m_seenFrames.end()) {
+        return false;
+    }
+    for (;;) {
+        const auto clear = std::upper_bound(m_clears.begin(), m_clears.end(), time);
+        if (clear != m_clears.end() && *clear <= *next) {
+            return false;
+        }
+        if (m_surveyed >= *next || m_surveyOver) {
             return true;
         }
+        ReadSurvey();
     }
-    return false;
+}
+
+// Waits for the survey's next frame ("TIME 1" when it cleared the picture, "TIME 0" when not);
+// the program's own lines in between are passed over.
+void CShow::ReadSurvey() {
+    std::string line;
+    while (m_survey->ReadLine(line)) {
+        int time = 0;
+        int cleared = 0;
+        char rest = 0;
+        if (std::sscanf(line.c_str(), "%d %d%c", &time, &cleared, &rest) == 2) {
+            m_surveyed = time;
+            if (cleared != 0) {
+                m_clears.push_back(time);
+            }
+            return;
+        }
+    }
+    m_surveyOver = true;
 }
 
 // The window's events (keys, closing it) and the held-back interrupts.
