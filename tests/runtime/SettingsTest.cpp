@@ -116,6 +116,7 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
         {"framesDir", s.framesDir},
         {"verify", flag(s.verify)},
         {"hashFile", s.hashFile},
+        {"clearsFile", s.clearsFile},
         {"glCheck", flag(s.glCheck)},
         {"showStats", flag(s.showStats)},
         {"frameSummary", flag(s.frameSummary)},
@@ -305,6 +306,11 @@ const std::vector<SCase>& Cases() {
              in.args = Args{"--hash-frames", "h.txt"};
          },
          {{"headless", "1"}, {"hashFile", "h.txt"}, {"fps", "60"}, {"glCheck", "0"}}},
+        {"clears list: offscreen",
+         [](SInputs& in) {
+             in.args = Args{"--list-clears", "-", "--size", "16x16"};
+         },
+         {{"headless", "1"}, {"clearsFile", "-"}, {"holdInterrupts", "1"}}},
         {"check holds no interrupts",
          [](SInputs& in) {
              in.args = Args{"--check", "--headless"};
