@@ -173,9 +173,7 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
                 return false;
             }
         } else if (arg == "--list-clears") {
-            if (!path(o.clearsFile)) {
-                return false;
-            }
+            o.listClears = true;
         } else if (arg == "--video") {
             if (!path(o.video)) {
                 return false;
@@ -313,11 +311,9 @@ const char* OptionsUsage() {
            "  --verify             headless run reporting GL errors and stretches of frames\n"
            "                       that are one colour all over\n"
            "  --hash-frames FILE   write the show time and a hash of every frame to FILE\n"
-           "  --list-clears FILE   headless: write the show time of every frame that clears\n"
-           "                       the whole picture to FILE, one a line (how far back the\n"
-           "                       picture of a shot or of a late start reaches); with FILE\n"
-           "                       '-', \"TIME 1\" or \"TIME 0\" for every frame as it is drawn\n"
-           "                       on standard output\n"
+           "  --list-clears        headless: \"TIME 1\" on standard output for every frame that\n"
+           "                       clears the whole picture, \"TIME 0\" for every other (how\n"
+           "                       far back the picture of a shot or a late start reaches)\n"
            "  --help               this text\n"
            "\n"
            "Keys while playing: Space pause/resume, Left/Right 5 s back/forward, Shift+Left/\n"

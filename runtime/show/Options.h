@@ -21,16 +21,16 @@ struct SOptions {
     int runs = -1;            // times to play the show; 0 = until quit; -1 = as configured
     bool noVsync = false;
     bool noDynamicResolution = false; // a window run keeps the full drawing area
-    bool edit = false;      // play saves of the script, pictures and music while the show plays
-    bool glCheck = false;   // glGetError after every frame
-    bool verify = false;    // headless run that reports GL errors and blank stretches
-    std::string hashFile;   // write "time hash" of every frame to this file
-    std::string clearsFile; // write the time of every frame that clears the whole picture
-    std::string video;      // file to encode the show into; its name names the container
-    int crf = -1;           // the encoder's quality on its codec's scale; -1 = its default
-    std::string preset;     // libx264's speed preset; empty = the export's default
-    std::string framesDir;  // folder for every frame as a numbered PNG
-    bool mute = false;      // start with the sound muted; an export carries no sound
+    bool edit = false;       // play saves of the script, pictures and music while the show plays
+    bool glCheck = false;    // glGetError after every frame
+    bool verify = false;     // headless run that reports GL errors and blank stretches
+    std::string hashFile;    // write "time hash" of every frame to this file
+    bool listClears = false; // every frame's time and whether it cleared the whole picture
+    std::string video;       // file to encode the show into; its name names the container
+    int crf = -1;            // the encoder's quality on its codec's scale; -1 = its default
+    std::string preset;      // libx264's speed preset; empty = the export's default
+    std::string framesDir;   // folder for every frame as a numbered PNG
+    bool mute = false;       // start with the sound muted; an export carries no sound
 };
 
 // Parses argv[1..]. On a bad option returns false with one line saying what is wrong.

@@ -47,7 +47,7 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     }
     s.verify = options.verify;
     s.hashFile = options.hashFile;
-    s.clearsFile = options.clearsFile;
+    s.listClears = options.listClears;
     s.videoFile = options.video;
     const SVideoContainer* container = VideoContainerFor(s.videoFile);
     if (container != nullptr) {
@@ -58,7 +58,7 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     }
     s.framesDir = options.framesDir;
     s.headless = options.headless || !s.videoFile.empty() || !s.framesDir.empty() || s.verify ||
-                 !s.hashFile.empty() || !s.clearsFile.empty();
+                 !s.hashFile.empty() || s.listClears;
     s.holdInterrupts = s.headless && !s.check;
     const char* driver = env("SDL_VIDEODRIVER");
     s.windowSystem = IsSet(env, "DISPLAY") || IsSet(env, "WAYLAND_DISPLAY") ||

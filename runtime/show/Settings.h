@@ -72,7 +72,7 @@ struct SSettings {
     std::string framesDir;                   // every frame as a numbered PNG
     bool verify = false;
     std::string hashFile;
-    std::string clearsFile; // the frames that cleared the whole picture, one time a line
+    bool listClears = false; // each frame on standard output with whether it cleared the picture
 
     bool glCheck = false;   // report GL errors after every frame
     bool showStats = false; // the statistics line at start (F1 toggles it)

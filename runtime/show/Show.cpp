@@ -41,7 +41,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -56,8 +55,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 // A frame no output takes (those before a shot, or before the start of an offscreen run) is
 // drawn at an eighth of the size per side: its effects must make their calls, for what they
-// keep from frame to frame, but its pixels are never read, and no effect of the show draws on
-// the picture of the frame before.
+// keep from frame to frame, but its pixels are never read, unless a later seen frame still
+// shows them (PlanUnseenFrames).
 const int kUnseenEighths = 1;
 
 void Error(const std::string& line) {
@@ -103,6 +102,7 @@ private:
     EStop CatchUp();
     EStop PlanUnseenFrames();
     bool InSeenHistory(int time);
+    int UnseenEighths(int time);
     void ReadSurvey();
     EStop PollInput();
     void Reload();
@@ -350,16 +350,8 @@ bool CShow::OpenOutputs() {
         }
         m_outputs.push_back(std::move(hashes));
     }
-    if (s.clearsFile == "-") {
-        m_outputs.push_back(std::make_unique<CClearsStream>());
-    } else if (!s.clearsFile.empty()) {
-        std::string error;
-        auto clears = CClearsOutput::Open(s.clearsFile, error);
-        if (clears == nullptr) {
-            Error(error);
-            return false;
-        }
-        m_outputs.push_back(std::move(clears));
+    if (s.listClears) {
+        m_outputs.push_back(std::make_unique<CClearsOutput>());
     }
     if (!s.shots.empty()) {
         std::string error;
@@ -692,9 +684,7 @@ EStop CShow::CatchUp() {
         if (!PlayTimeline(time)) {
             return EStop::End;
         }
-        const bool history = InSeenHistory(time);
-        DrawAtSize(time, history ? CDynamicResolution::kFull : kUnseenEighths);
-        ++(history ? m_unseenFull : m_unseenSmall);
+        DrawAtSize(time, UnseenEighths(time));
         if (m_settings.glCheck) {
             CheckGL(time);
         }
@@ -746,12 +736,12 @@ EStop CShow::PlanUnseenFrames() {
         return EStop::None;
     }
     std::sort(m_seenFrames.begin(), m_seenFrames.end());
-    const std::vector<std::string> args = {"--headless",    "--mute",
-                                           "--data",        m_dataDir,
-                                           "--fps",         std::to_string(m_settings.fps),
-                                           "--size",        "16x16",
-                                           "--to",          std::to_string(m_seenFrames.back() + 1),
-                                           "--list-clears", "-"};
+    const std::vector<std::string> args = {"--headless",   "--mute",
+                                           "--data",       m_dataDir,
+                                           "--fps",        std::to_string(m_settings.fps),
+                                           "--size",       "16x16",
+                                           "--to",         std::to_string(m_seenFrames.back() + 1),
+                                           "--list-clears"};
     m_survey = std::make_unique<CSelfRun>();
     m_surveyOver = !m_survey->Start(args);
     if (m_surveyOver && m_settings.runReport) {
@@ -778,6 +768,16 @@ bool CShow::InSeenHistory(int time) {
         }
         ReadSurvey();
     }
+}
+
+// The size, in eighths per side, of the unseen frame at `time`, counted for the run report.
+int CShow::UnseenEighths(int time) {
+    if (InSeenHistory(time)) {
+        ++m_unseenFull;
+        return CDynamicResolution::kFull;
+    }
+    ++m_unseenSmall;
+    return kUnseenEighths;
 }
 
 // Waits for the survey's next frame ("TIME 1" when it cleared the picture, "TIME 0" when not);
@@ -841,11 +841,7 @@ bool CShow::DrawFrame(int time) {
     }
     int eighths = CDynamicResolution::kFull;
     if (m_settings.headless) {
-        const bool seen = FrameWanted(time);
-        eighths = seen || InSeenHistory(time) ? CDynamicResolution::kFull : kUnseenEighths;
-        if (!seen) {
-            ++(eighths == kUnseenEighths ? m_unseenSmall : m_unseenFull);
-        }
+        eighths = FrameWanted(time) ? CDynamicResolution::kFull : UnseenEighths(time);
     } else if (m_resolution != nullptr && !paused) {
         eighths = m_resolution->Eighths();
     }

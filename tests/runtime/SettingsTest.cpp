@@ -116,7 +116,7 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
         {"framesDir", s.framesDir},
         {"verify", flag(s.verify)},
         {"hashFile", s.hashFile},
-        {"clearsFile", s.clearsFile},
+        {"listClears", flag(s.listClears)},
         {"glCheck", flag(s.glCheck)},
         {"showStats", flag(s.showStats)},
         {"frameSummary", flag(s.frameSummary)},
@@ -308,9 +308,9 @@ const std::vector<SCase>& Cases() {
          {{"headless", "1"}, {"hashFile", "h.txt"}, {"fps", "60"}, {"glCheck", "0"}}},
         {"clears list: offscreen",
          [](SInputs& in) {
-             in.args = Args{"--list-clears", "-", "--size", "16x16"};
+             in.args = Args{"--list-clears", "--size", "16x16"};
          },
-         {{"headless", "1"}, {"clearsFile", "-"}, {"holdInterrupts", "1"}}},
+         {{"headless", "1"}, {"listClears", "1"}, {"holdInterrupts", "1"}}},
         {"check holds no interrupts",
          [](SInputs& in) {
              in.args = Args{"--check", "--headless"};
