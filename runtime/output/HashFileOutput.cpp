@@ -3,13 +3,12 @@
 #include "FrameCheck.h"
 
 #include <cstdio>
-#include <cstring>
 
 std::unique_ptr<CHashFileOutput> CHashFileOutput::Open(const std::string& file,
                                                        std::string& error) {
     std::unique_ptr<CHashFileOutput> output(new CHashFileOutput(file));
-    if (output->m_pending->File() == nullptr) {
-        error = "cannot write " + file + ": " + std::strerror(output->m_pending->Error());
+    if (output->m_output->File() == nullptr) {
+        error = "cannot write " + file + ": " + output->m_output->Error();
         return nullptr;
     }
     return output;
@@ -22,18 +21,17 @@ bool CHashFileOutput::Take(CFrame& frame, std::string&) {
 
 bool CHashFileOutput::Finish(const SShowEnd& end, std::string& error) {
     if (end.how != SShowEnd::Played) {
-        m_pending.reset();
+        m_output.reset();
         return true;
     }
-    std::FILE* file = m_pending->File();
+    std::FILE* file = m_output->File();
     for (const auto& entry : m_hashes) {
         std::fprintf(file, "%d %016llx\n", entry.first,
                      static_cast<unsigned long long>(entry.second));
     }
-    if (std::ferror(file) != 0 || !m_pending->Commit()) {
-        error = "cannot write " + m_file + ": " +
-                std::strerror(m_pending->Error() != 0 ? m_pending->Error() : EIO);
-        m_pending.reset();
+    if (!m_output->Commit()) {
+        error = "cannot write " + m_file + ": " + m_output->Error();
+        m_output.reset();
         return false;
     }
     return true;

@@ -4,26 +4,26 @@
 #pragma once
 
 #include "FrameOutput.h"
-#include "ImageFile.h"
+#include "OutputFile.h"
 
 #include <memory>
 #include <utility>
 
 class CHashFileOutput : public CFrameOutput {
 public:
-    // Makes the file's temporary beside `file` at once, so that a file that cannot be written
-    // is known before the show plays: null with `error` then. The lines go into it as the
-    // show ends, and it takes the file's name only when the show has played to its end; an
-    // earlier file of that name stays as it was until then.
+    // Opens the output at once (OutputFile.h), so that a file that cannot be written is known
+    // before the show plays: null with `error` then. The lines go into it as the show ends:
+    // only when the show has played to its end does a new file take the name (an earlier file
+    // of that name stays as it was until then) or is a FIFO or device written to.
     static std::unique_ptr<CHashFileOutput> Open(const std::string& file, std::string& error);
     bool Take(CFrame& frame, std::string& error) override;
     bool Finish(const SShowEnd& end, std::string& error) override;
 
 private:
     explicit CHashFileOutput(std::string file)
-        : m_file(std::move(file)), m_pending(std::make_unique<CPendingFile>(m_file)) {}
+        : m_file(std::move(file)), m_output(std::make_unique<COutputFile>(m_file)) {}
 
     std::string m_file;
-    std::unique_ptr<CPendingFile> m_pending;
+    std::unique_ptr<COutputFile> m_output;
     std::vector<std::pair<int, uint64_t>> m_hashes;
 };

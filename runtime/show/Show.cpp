@@ -19,6 +19,7 @@
 #include "LoadingScreen.h"
 #include "Overlay.h"
 #include "Options.h"
+#include "OutputNames.h"
 #include "PicturesToLoad.h"
 #include "Playhead.h"
 #include "PngFramesOutput.h"
@@ -1057,6 +1058,10 @@ int RunShow(SRuntimeState& state, const SShowRequest& request) {
     const SSettings settings =
         ResolveSettings(options, *request.startup, state.variables, request, ProcessEnvironment(),
                         SPlaces{ExecutableDir(), BRIMSEL_SOURCE_DATA_DIR}, ScreenSize);
+    if (!CheckOutputNames(settings, error)) {
+        Error(error);
+        return kExitUsage;
+    }
     int result = kExitOk;
     {
         CShow show(state, settings);

@@ -6,9 +6,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -72,91 +69,26 @@ bool EncodePng(SPngSink& sink, int width, int height, const uint8_t* rgba) {
 
 } // namespace
 
-CPendingFile::CPendingFile(const std::string& path) : m_path(path) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    m_temporary = dir + "." + base + ".XXXXXX";
-    const int fd = mkostemp(&m_temporary[0], O_CLOEXEC);
-    if (fd < 0) {
-        m_error = errno;
-        m_temporary.clear();
-        return;
-    }
-    // mkostemp makes the file private; what the program writes is for anyone to read.
-    fchmod(fd, 0644);
-    m_file = fdopen(fd, "wb");
-    if (m_file == nullptr) {
-        m_error = errno;
-        close(fd);
-    }
-}
-
-CPendingFile::~CPendingFile() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-    }
-    if (!m_temporary.empty()) {
-        unlink(m_temporary.c_str());
-    }
-}
-
-bool CPendingFile::Commit() {
-    std::FILE* file = m_file;
-    m_file = nullptr;
-    if (file == nullptr) {
-        m_error = m_error != 0 ? m_error : EBADF;
-        return false;
-    }
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
-        m_error = errno;
-        std::fclose(file);
-        return false;
-    }
-    if (std::fclose(file) != 0 || rename(m_temporary.c_str(), m_path.c_str()) != 0) {
-        m_error = errno;
-        return false;
-    }
-    m_temporary.clear();
-    return true;
-}
-
 bool WritePngBottomUp(const std::string& path, int width, int height,
                       const std::vector<uint8_t>& rgba, std::string& error) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
         error = path + ": no picture to write";
         return false;
     }
-    CPendingFile pending(path);
-    if (pending.File() == nullptr) {
-        error = path + ": cannot create: " + std::strerror(pending.Error());
+    COutputFile output(path);
+    if (output.File() == nullptr) {
+        error = path + ": cannot create: " + output.Error();
         return false;
     }
-    SPngSink sink{pending.File(), 0, ""};
+    SPngSink sink{output.File(), 0, ""};
     if (!EncodePng(sink, width, height, rgba.data())) {
         error = path + ": cannot write: " +
                 (sink.systemError != 0 ? std::strerror(sink.systemError) : sink.message);
         return false;
     }
-    if (!pending.Commit()) {
-        error = path + ": cannot write: " + std::strerror(pending.Error());
+    if (!output.Commit()) {
+        error = path + ": cannot write: " + output.Error();
         return false;
-    }
-    return true;
-}
-
-bool MakeDirectories(const std::string& path, std::string& error) {
-    std::string partial;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
-                error = partial + ": " + std::strerror(errno);
-                return false;
-            }
-        }
-        if (i < path.size()) {
-            partial += path[i];
-        }
     }
     return true;
 }

@@ -1,6 +1,6 @@
-// What the outputs need is checked before the show plays: a hash file that cannot be written
-// and a shot whose frame would lie at or after the end stop the program before any effect
-// loads. A shot that finds the disk full leaves the earlier shot of that name whole.
+// What the outputs need is checked before the show plays: a shot whose frame would lie at or
+// after the end stops the program before any effect loads (names that cannot be written:
+// OutputFilesTest). A shot that finds the disk full leaves the earlier shot of that name whole.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +26,11 @@ SRun RunIn(const CDataFolder& data, const std::string& args) {
 
 TEST(Outputs, WhatCannotBeWrittenIsReportedBeforeTheShowPlays) {
     CDataFolder data(kOneSecond);
-    const std::string missing = data.Path("missing/hashes.txt");
     struct SCase {
         std::string args;
         std::string error; // the whole of standard error
     };
     const SCase cases[] = {
-        {"--hash-frames " + missing,
-         "brimsel: cannot write " + missing + ": No such file or directory\n"},
         {"--shots 1000 --out " + data.Dir(),
          "brimsel: shot at 1000 ms lies after the end of the show (0:01.000)\n"},
         // At 30 fps the frames nearest the end lie at 967 and 1000 ms: 995 would be taken from

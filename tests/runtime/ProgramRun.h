@@ -218,6 +218,42 @@ private:
     std::string m_error;
 };
 
+// A folder at `path` (made here) that takes no new files, for as long as it lives: as root,
+// whom permissions do not stop, a read-only tmpfs mounted there; otherwise a folder without
+// write permission. Ready() is false, with Error(), when neither can be had.
+class CReadOnlyFolder {
+public:
+    explicit CReadOnlyFolder(std::string path) : m_path(std::move(path)) {
+        mkdir(m_path.c_str(), 0755);
+        if (geteuid() != 0) {
+            m_ready = chmod(m_path.c_str(), 0555) == 0;
+        } else if (mount("tmpfs", m_path.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0) {
+            m_ready = m_mounted = true;
+        }
+        if (!m_ready) {
+            m_error =
+                std::string("cannot make a read-only folder here (") + std::strerror(errno) + ")";
+        }
+    }
+    ~CReadOnlyFolder() {
+        if (m_mounted) {
+            umount2(m_path.c_str(), MNT_DETACH);
+        }
+        chmod(m_path.c_str(), 0755);
+    }
+    CReadOnlyFolder(const CReadOnlyFolder&) = delete;
+    CReadOnlyFolder& operator=(const CReadOnlyFolder&) = delete;
+    bool Ready() const { return m_ready; }
+    const std::string& Error() const { return m_error; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    bool m_ready = false;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
 class CTempDir {
 public:
     CTempDir() {

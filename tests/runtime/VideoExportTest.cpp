@@ -302,8 +302,9 @@ TEST(VideoExport, InterruptedExportLeavesNoFile) {
 }
 
 // What may stand under the file's name, or under the fixed hidden name exports once used,
-// before an export: a planted link is never followed, an earlier file is replaced with a line
-// that says so, and nothing is left beside the file.
+// before an export: a planted link is never followed (one under the name is refused before the
+// first frame), an earlier file is replaced with a line that says so, and nothing is left
+// beside the file.
 TEST(VideoExport, WhatStandsUnderTheNamesBeforehand) {
     if (!OnPath("ffmpeg") || !OnPath("ffprobe")) {
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -315,6 +316,7 @@ TEST(VideoExport, WhatStandsUnderTheNamesBeforehand) {
         bool replacing;
         std::vector<std::string> after; // the output folder's names afterwards
         const char* link; // where .partial-show.mp4 points afterwards; "" when it is gone
+        bool refused = false;
     } cases[] = {
         {"nothing", "", false, {"show.mp4", "victim"}, ""},
         {"an earlier export", "echo earlier > show.mp4\n", true, {"show.mp4", "victim"}, ""},
@@ -328,8 +330,13 @@ TEST(VideoExport, WhatStandsUnderTheNamesBeforehand) {
          false,
          {".partial-show.mp4", "show.mp4", "victim"},
          "gone"},
-        // The link itself is replaced; what it pointed at stays as it was.
-        {"a link under the name", "ln -s victim show.mp4\n", true, {"show.mp4", "victim"}, ""},
+        // Refused: the link and what it points at stay as they were.
+        {"a link under the name",
+         "ln -s victim show.mp4\n",
+         false,
+         {"show.mp4", "victim"},
+         "",
+         true},
     };
     for (const auto& c : cases) {
         CTempDir out;
@@ -338,14 +345,18 @@ TEST(VideoExport, WhatStandsUnderTheNamesBeforehand) {
         const std::string file = out.Path("show.mp4");
         const SRun run = Shell("env -u DISPLAY " + Brimsel() + " --data " + data.Dir() +
                                " --video " + file + " --fps 10 --size 64x36 --to 1000 2>&1");
-        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        EXPECT_EQ(run.exitCode, c.refused ? 2 : 0) << c.name << "\n" << run.output;
         EXPECT_EQ(LinesStartingWith(run.output, "replacing existing " + file).size(),
                   c.replacing ? 1u : 0u)
             << c.name << "\n"
             << run.output;
         EXPECT_EQ(ReadFile(out.Path("victim")), "the victim's own words") << c.name;
         EXPECT_EQ(List(out.Dir()), c.after) << c.name;
-        EXPECT_EQ(Probe(file)["nb_read_frames"], "10") << c.name;
+        if (c.refused) {
+            EXPECT_EQ(Shell("readlink '" + file + "'").output, "victim\n");
+        } else {
+            EXPECT_EQ(Probe(file)["nb_read_frames"], "10") << c.name;
+        }
         const std::string link = Shell("readlink '" + out.Path(".partial-show.mp4") + "'").output;
         EXPECT_EQ(link, c.link[0] != '\0' ? std::string(c.link) + "\n" : "") << c.name;
     }

@@ -1,6 +1,7 @@
-// Writing pictures of the screen: the rows come out top first, and a write that fails (a full
-// disk, a folder in the way, no folder at all) says why in the system's words and leaves
-// whatever was at the path before untouched, with no temporary file beside it.
+// Writing pictures of the screen (shots, frames, screenshots): the rows come out top first, and
+// a write that fails (a full disk, a folder in the way, no folder at all) says why in the
+// system's words and leaves whatever was at the path before untouched, with no temporary file
+// beside it. A link under the name is never written through to a file; a FIFO is.
 #include "ImageFile.h"
 
 #include "../ProgramRun.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -107,7 +110,7 @@ TEST(WritePng, AFailedWriteSaysWhyAndLeavesTheEarlierFileAsItWas) {
     const SCase cases[] = {
         {"missing folder", dir.Path("nowhere/shot.png"),
          "cannot create: No such file or directory"},
-        {"a folder in the way", dir.Path("folder.png"), "cannot write: Is a directory"},
+        {"a folder in the way", dir.Path("folder.png"), "cannot create: it is a folder"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,4 +143,44 @@ TEST(WritePng, OnAFullDiskTheEarlierShotStaysWhole) {
     EXPECT_EQ(List(disk), std::vector<std::string>{"shot_0.png"});
     // Room is given back: another small picture still fits.
     EXPECT_TRUE(WritePngBottomUp(disk + "/shot_1.png", 64, 32, Gradient(64, 32), error)) << error;
+}
+
+TEST(WritePng, ALinkUnderTheNameIsRefusedAndAFifoWrittenThrough) {
+    CTempDir dir;
+    const std::string victim = dir.Path("victim.txt");
+    WriteFile(victim, "not the program's");
+    symlink(victim.c_str(), dir.Path("to-file.png").c_str());
+    symlink(dir.Path("nothing.png").c_str(), dir.Path("to-nothing.png").c_str());
+    const struct {
+        const char* name;
+        const char* error; // after "PATH: cannot create: "
+    } refused[] = {
+        {"to-file.png", "it is a symbolic link to a file (name that file itself)"},
+        {"to-nothing.png", "it is a symbolic link to nothing"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(WritePngBottomUp(dir.Path(c.name), 8, 8, Gradient(8, 8), error));
+        EXPECT_EQ(error, dir.Path(c.name) + ": cannot create: " + c.error);
+    }
+    EXPECT_EQ(ReadFile(victim), "not the program's");
+    EXPECT_FALSE(Exists(dir.Path("nothing.png")));
+
+    // A reader is there first, so the writer does not wait; the small picture fits the pipe.
+    ASSERT_EQ(mkfifo(dir.Path("pipe.png").c_str(), 0644), 0);
+    const int reader = open(dir.Path("pipe.png").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string error;
+    EXPECT_TRUE(WritePngBottomUp(dir.Path("pipe.png"), 8, 8, Gradient(8, 8), error)) << error;
+    char got[4096];
+    const ssize_t n = read(reader, got, sizeof got);
+    close(reader);
+    ASSERT_GT(n, 8);
+    EXPECT_EQ(std::string(got, 4), "\x89PNG");
+    struct stat info;
+    ASSERT_EQ(lstat(dir.Path("pipe.png").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(List(dir.Dir()), (std::vector<std::string>{"pipe.png", "to-file.png",
+                                                         "to-nothing.png", "victim.txt"}));
 }
