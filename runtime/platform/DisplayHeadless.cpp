@@ -1,6 +1,7 @@
 // Headless display: an EGL context on Mesa's surfaceless platform, so no X server or window
 // system is needed. Drawing goes to the offscreen drawing area only.
 #include "Display.h"
+#include "System.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -20,11 +21,14 @@ public:
     }
 
     bool Open(const SDisplayConfig&, std::string& error) override {
+        if (!RoomForTheGLDriver(error)) {
+            return false;
+        }
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
             eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay != nullptr) {
-            m_display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                           nullptr);
+            m_display =
+                getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         }
         if (m_display == EGL_NO_DISPLAY) {
             error = "headless rendering needs Mesa's EGL surfaceless platform, which is missing";
@@ -64,4 +68,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<CDisplay> CreateHeadlessDisplay() { return std::make_unique<CHeadlessDisplay>(); }
+std::unique_ptr<CDisplay> CreateHeadlessDisplay() {
+    return std::make_unique<CHeadlessDisplay>();
+}

@@ -1,6 +1,7 @@
 // Windowed display: an SDL2 window with an OpenGL compatibility context. The drawing area is
 // shown letterboxed to whatever shape the window has.
 #include "Display.h"
+#include "System.h"
 
 #include "FrameBuffer.h"
 #include "Resources.h"
@@ -78,6 +79,9 @@ public:
                                     config.height, flags);
         if (m_window == nullptr) {
             error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        if (!RoomForTheGLDriver(error)) {
             return false;
         }
         m_context = SDL_GL_CreateContext(m_window);

@@ -1,5 +1,7 @@
 #include "System.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +30,10 @@ const int kKeptMemory = 256 * 1024 * 1024;
 // Blocks up to this size come from the heap, where they are reused, not from mappings of
 // their own that are undone on every free; 32 MB is the largest value the C library takes.
 const int kHeapBlockLimit = 32 * 1024 * 1024;
+// Heaps the threads share. Unbounded, the C library gives each thread that allocates (the GL
+// driver starts one a core) a heap of its own, each taking 64 MB of address space: 2.8 GB for
+// the smallest show on 15 cores, where four heaps take 0.7 GB for the same CPU time.
+const int kArenas = 4;
 
 // A "VmRSS:" style field of /proc/self/status in kB, or -1.
 long StatusKb(const char* field) {
@@ -103,9 +111,54 @@ std::string StandardOutputError(int earlier) {
     return std::ferror(stdout) != 0 ? std::strerror(EIO) : "";
 }
 
+namespace {
+
+// Read by a signal handler, so kept in fixed storage written before the flag that says it
+// holds a name. The one process-wide record of the runtime: a crash knows nothing else.
+char g_dyingRemoves[4096];
+std::atomic<bool> g_dyingRemovesSet{false};
+
+void OnCrash(int signal) {
+    RemoveWhatTheProcessLeaves();
+    // The handler was reset on entry: the signal now does what it ordinarily does.
+    raise(signal);
+}
+
+} // namespace
+
+void RemoveIfTheProcessDies(const std::string& path) {
+    g_dyingRemovesSet = false;
+    if (path.empty() || path.size() >= sizeof g_dyingRemoves) {
+        return;
+    }
+    std::memcpy(g_dyingRemoves, path.c_str(), path.size() + 1);
+    g_dyingRemovesSet = true;
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reports crashes itself, from handlers of its own.
+    static const bool installed = [] {
+        struct sigaction crash = {};
+        crash.sa_handler = OnCrash;
+        crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&crash.sa_mask);
+        for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+            sigaction(signal, &crash, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+#endif
+}
+
+void RemoveWhatTheProcessLeaves() {
+    if (g_dyingRemovesSet.exchange(false)) {
+        unlink(g_dyingRemoves);
+    }
+}
+
 void KeepFreedMemoryForRendering() {
     mallopt(M_TRIM_THRESHOLD, kKeptMemory);
     mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+    mallopt(M_ARENA_MAX, kArenas);
 }
 
 long HeapInUseKb() {
@@ -123,6 +176,34 @@ long ResidentKb() {
 
 long PeakResidentKb() {
     return StatusKb("VmHWM:");
+}
+
+long PeakAddressSpaceKb() {
+    return StatusKb("VmPeak:");
+}
+
+bool RoomForTheGLDriver(std::string& error) {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return true;
+    }
+    // Measured with llvmpipe, whose context starts a rasterizer thread a core (LP_NUM_THREADS
+    // says how many, when set): 232 MB of address space with one thread and 16.5 MB for each
+    // further one.
+    const char* threadsSet = std::getenv("LP_NUM_THREADS");
+    long threads = threadsSet != nullptr ? std::strtol(threadsSet, nullptr, 10)
+                                         : sysconf(_SC_NPROCESSORS_ONLN);
+    threads = std::max(1L, threads);
+    const size_t needed = static_cast<size_t>(240 + 17 * threads) * 1024 * 1024;
+    void* room =
+        mmap(nullptr, needed, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) {
+        error = "out of memory: the GL driver takes about " + std::to_string(needed >> 20) +
+                " MB of address space to start, more than the limit on it (ulimit -v) leaves";
+        return false;
+    }
+    munmap(room, needed);
+    return true;
 }
 
 double MsSinceProcessStart() {

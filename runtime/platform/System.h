@@ -35,9 +35,18 @@ void IgnoreBrokenPipes();
 // longer tell.
 std::string StandardOutputError(int earlier);
 
+// A file that must not outlive the process should it die before it can remove the file itself:
+// of a crash (in the GL driver, say, when memory runs out) or of an exception on a thread that
+// ends the program at once. One at a time; "" forgets it. The crash signals are caught from the
+// first call on, and go on as they would once the file is removed.
+void RemoveIfTheProcessDies(const std::string& path);
+// Removes that file now: for the end of the program on a fatal error.
+void RemoveWhatTheProcessLeaves();
+
 // The driver frees and takes again large blocks for every frame; returning them to the system
 // each time makes every frame fault its memory in afresh (up to four times the frame time on
-// the column field). Keeps freed memory in the process. Call once, before the GL opens.
+// the column field). Keeps freed memory in the process, in a few heaps that every thread
+// shares. Call once, before any thread starts.
 void KeepFreedMemoryForRendering();
 // Bytes the program has allocated and not freed, in kB: unlike the resident size, this does
 // not move with how the allocator and the GL driver map and keep pages.
@@ -45,6 +54,13 @@ long HeapInUseKb();
 // The resident size and its peak, in kB, or -1 when the system does not say.
 long ResidentKb();
 long PeakResidentKb();
+// The peak of the address space the process has taken (what `ulimit -v` limits), in kB, or -1.
+long PeakAddressSpaceKb();
+// Under a limit on the address space (ulimit -v): false, with a line saying so, when there is
+// too little of it left for the GL driver to start. Mesa does not survive running out while it
+// starts its context (it crashes or hangs inside it), so the room it takes is looked for
+// before. Always true without a limit.
+bool RoomForTheGLDriver(std::string& error);
 // Milliseconds from process start to now, from the kernel's record of the start (resolution
 // one clock tick, usually 10 ms).
 double MsSinceProcessStart();

@@ -43,8 +43,9 @@ bool CRunReport::CheckReleased(int run) {
     const int lists = CountDisplayLists() - m_listsBefore;
     if (m_printRuns) {
         std::printf("run %d: %d textures and %d display lists held, heap %ld kB, resident %ld kB "
-                    "(peak %ld kB)\n",
-                    run, textures, lists, HeapInUseKb(), ResidentKb(), PeakResidentKb());
+                    "(peak %ld kB), address space peak %ld kB\n",
+                    run, textures, lists, HeapInUseKb(), ResidentKb(), PeakResidentKb(),
+                    PeakAddressSpaceKb());
         std::fflush(stdout);
     }
     if (textures == 0 && lists == 0) {

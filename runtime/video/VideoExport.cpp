@@ -1,6 +1,8 @@
 #include "VideoExport.h"
 
 #include "FrameBuffer.h"
+#include "OutputFile.h"
+#include "System.h"
 #include "VideoFormat.h"
 #include "audio/Music.h"
 
@@ -21,6 +23,7 @@
 #include <deque>
 #include <mutex>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -236,6 +239,7 @@ class CPartialFile {
 public:
     ~CPartialFile() {
         if (!m_committed && !m_path.empty()) {
+            RemoveIfTheProcessDies("");
             ::unlink(m_path.c_str());
         }
     }
@@ -243,6 +247,15 @@ public:
     // Creates ".NAME.XXXXXX.partial" beside `target`, exclusively and without following a
     // link. Notes what stands under the target now. False with the system's reason.
     bool Create(const std::string& target, std::string& reason) {
+        EOutputWay way;
+        if (!FindOutputWay(target, way, reason)) {
+            return false;
+        }
+        if (way != EOutputWay::Replace) {
+            reason = "it is not a regular file (a video is written beside its name and renamed "
+                     "over it)";
+            return false;
+        }
         const size_t slash = target.rfind('/');
         m_dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
         const std::string stem = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) +
@@ -261,6 +274,7 @@ public:
             const int fd =
                 ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd >= 0) {
+                RemoveIfTheProcessDies(path);
                 m_fd = CFd(fd);
                 m_path = path;
                 m_target = target;
@@ -302,6 +316,7 @@ public:
             reason = std::strerror(errno);
             return false;
         }
+        RemoveIfTheProcessDies("");
         m_committed = true;
         replaced = now.exists;
         return true;
@@ -622,10 +637,17 @@ bool CVideoExport::Open(const std::string& file, int width, int height, int fps,
         return false;
     }
     SImpl& impl = *s;
-    s->writer = std::thread([&impl] { impl.WriterLoop(); });
-    if (withSound) {
-        s->sound = sound;
-        s->soundWriter = std::thread([&impl] { impl.SoundLoop(); });
+    try {
+        s->writer = std::thread([&impl] { impl.WriterLoop(); });
+        if (withSound) {
+            s->sound = sound;
+            s->soundWriter = std::thread([&impl] { impl.SoundLoop(); });
+        }
+    } catch (const std::system_error& failure) {
+        // Going, the export stops ffmpeg, the writer if it started, and removes its file.
+        error = "cannot export video to " + file +
+                ": cannot start a thread: " + failure.code().message();
+        return false;
     }
     m_impl = std::move(s);
     return true;

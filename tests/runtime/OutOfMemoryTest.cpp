@@ -1,12 +1,16 @@
 // Memory running out: under a limit on the address space (set in the child's shell), the
-// program either has enough and succeeds, or ends with exit code 1 and a line saying "out of
-// memory", never with an abort. The limits step down through the range where the loading of
-// effects and pictures runs out at one point or another.
+// program either has enough and succeeds, or ends with exit code 1 and a line saying why
+// ("out of memory", a thread or ffmpeg that could not start, a drawing area the GL driver could
+// not make), never with an abort, and an export leaves no partial file behind. The limits step
+// down through the range where the loading of effects and pictures, the GL driver's threads and
+// the export's threads and encoder run out at one point or another.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace progrun;
 
@@ -45,4 +49,73 @@ TEST(OutOfMemory, EndsTheRunWithALineAndExitCodeOne) {
     // The range must reach both sides, or it no longer tells anything.
     EXPECT_GT(ranOut, 0);
     EXPECT_GT(succeeded, 0);
+}
+
+namespace {
+
+// The most address space a run of `args` took with no limit, in kB, from its run report.
+long PeakAddressSpaceKb(const std::string& args) {
+    const SRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY BRIMSEL_RUN_REPORT=1 " + Brimsel() +
+                           " " + args + " 2>/dev/null");
+    for (const std::string& line : LinesStartingWith(run.output, "run 1: ")) {
+        const size_t at = line.find("address space peak ");
+        long kb = 0;
+        if (at != std::string::npos &&
+            std::sscanf(line.c_str() + at, "address space peak %ld kB", &kb) == 1) {
+            return kb;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// Rendering offscreen and exporting: the limits step from above what the run takes down to
+// well under half of it, through where the export's threads and ffmpeg cannot start and where
+// the GL driver could not (and would crash or hang trying). Where the run takes its address
+// space depends on the machine (the GL driver starts a thread a core), so the steps are
+// fractions of a run without a limit.
+TEST(OutOfMemory, AnOffscreenRunOrExportEndsWithALineAndLeavesNoPartialFile) {
+#ifdef BRIMSEL_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+    if (!OnPath("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    CDataFolder data(kShortShow);
+    CTempDir out;
+    const std::vector<std::string> modes = {"--headless", "--video " + out.Path("show.mp4")};
+    for (const std::string& mode : modes) {
+        SCOPED_TRACE(mode);
+        const std::string args = mode + " --size 160x90 --data " + data.Dir();
+        const long peakKb = PeakAddressSpaceKb(args);
+        ASSERT_GT(peakKb, 0);
+        int ranOut = 0;
+        int succeeded = 0;
+        for (int percent = 115; percent >= 40; percent -= 5) {
+            const long limitKb = peakKb * percent / 100;
+            SCOPED_TRACE(std::to_string(limitKb / 1024) + " MiB");
+            // Killed, not asked, should it ever hang: it holds back SIGTERM while it renders.
+            const SRun run = Shell("ulimit -v " + std::to_string(limitKb) +
+                                   "; env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 60 " +
+                                   Brimsel() + " " + args + " 2>&1 >/dev/null");
+            EXPECT_EQ(List(out.Dir()).size(), run.exitCode == 0 && mode != "--headless" ? 1u : 0u)
+                << run.output;
+            Shell("rm -f " + out.Path("show.mp4"));
+            if (run.output.find("error while loading shared libraries") != std::string::npos) {
+                continue;
+            }
+            if (run.exitCode == 0) {
+                ++succeeded;
+                continue;
+            }
+            EXPECT_EQ(run.exitCode, 1) << run.output;
+            const std::vector<std::string> lines = LinesStartingWith(run.output, "brimsel: ");
+            EXPECT_EQ(lines.size(), 1u) << run.output;
+            EXPECT_EQ(run.output.find("terminate called"), std::string::npos) << run.output;
+            ++ranOut;
+        }
+        EXPECT_GT(ranOut, 0);
+        EXPECT_GT(succeeded, 0);
+    }
 }
