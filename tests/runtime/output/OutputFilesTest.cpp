@@ -77,8 +77,8 @@ TEST(OutputFiles, EachKindOfNameUnderTheHashFileIsWrittenOrRefused) {
         {"a regular file is replaced", "--hash-frames " + dir.Path("earlier.txt") + " >/dev/null",
          0, "", [&] { EXPECT_EQ(HashLines(ReadFile(dir.Path("earlier.txt"))), 6); }},
         {"a FIFO is written through",
-         "--hash-frames " + dir.Path("fifo") + " >/dev/null & cat " + dir.Path("fifo") + " > " +
-             out + "; wait $!",
+         "--hash-frames " + dir.Path("fifo") + " >/dev/null & timeout 60 cat " + dir.Path("fifo") +
+             " > " + out + "; wait $!",
          0, "",
          [&] {
              EXPECT_EQ(HashLines(ReadFile(out)), 6);
@@ -215,7 +215,7 @@ TEST(OutputFiles, NamesInsideTheShotsFolderAreTakenTheSameWay) {
     mkdir(dir.Path("frames").c_str(), 0755);
     mkfifo(dir.Path("frames/frame_000002.png").c_str(), 0644);
     const SRun fifo =
-        Shell(Headless(data) + "--frames " + dir.Path("frames") + " & cat " +
+        Shell(Headless(data) + "--frames " + dir.Path("frames") + " & timeout 60 cat " +
               dir.Path("frames/frame_000002.png") + " > " + dir.Path("got.png") + "; wait $!");
     EXPECT_EQ(fifo.exitCode, 0) << fifo.output;
     EXPECT_EQ(ReadFile(dir.Path("got.png")).substr(0, 4), "\x89PNG");
