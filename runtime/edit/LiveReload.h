@@ -35,8 +35,10 @@ public:
     void WatchPictures(const std::vector<std::string>& paths);
     void WatchOther(const std::string& path);
     // What changed on disk, at most once per interval; the script is read again here. A
-    // script with errors leaves its errors on screen; the next good one clears them.
-    SReloadChanges Poll(CFileWatcher::TTime now);
+    // script with errors leaves its errors on screen; the next good one clears them. A script
+    // that ends at or before `showTime` (ms), where the show has already been, is kept from
+    // playing in the same way: it is most often a save caught halfway.
+    SReloadChanges Poll(CFileWatcher::TTime now, int showTime);
     // How reading a changed picture or music file went: `error` (the line to show) empty for
     // success, which clears the line that an earlier reading of it left.
     void FileRead(const std::string& path, const std::string& error);

@@ -602,8 +602,8 @@ void CShow::Reload() {
     if (m_edit == nullptr) {
         return;
     }
-    const SReloadChanges changes = m_edit->Poll(SteadyClock::now());
     const int time = m_clock->Now();
+    const SReloadChanges changes = m_edit->Poll(SteadyClock::now(), time);
     if (changes.script && changes.scriptOk) {
         ApplyScript(changes.timeline, time);
     } else if (changes.script) {
