@@ -19,8 +19,17 @@ void CLiveReload::WatchPictures(const std::vector<std::string>& paths) {
     }
 }
 
-void CLiveReload::WatchOther(const std::string& path) {
-    m_watcher.Watch(path);
+void CLiveReload::WatchMusic(const std::string& path) {
+    if (path == m_music) {
+        return;
+    }
+    if (!m_music.empty()) {
+        m_watcher.Unwatch(m_music);
+    }
+    m_music = path;
+    if (!m_music.empty()) {
+        m_watcher.Watch(m_music);
+    }
 }
 
 SReloadChanges CLiveReload::Poll(CFileWatcher::TTime now, int showTime) {
@@ -55,6 +64,10 @@ SReloadChanges CLiveReload::Poll(CFileWatcher::TTime now, int showTime) {
         m_scriptErrors = ::ErrorLines(changes.diagnostics, kShownErrors);
     }
     return changes;
+}
+
+void CLiveReload::ScriptRefused(const SDiagnostic& why) {
+    m_scriptErrors = ::ErrorLines({why}, kShownErrors);
 }
 
 void CLiveReload::FileRead(const std::string& path, const std::string& error) {

@@ -1,7 +1,7 @@
 // The edit mode of the real program, headless: saves of the script and of a picture while the
 // show plays are seen at the show time they were made, as a jump there would show them; a
 // broken save keeps the show playing and reports its line, and so does one that ends before
-// the show's time; a hundred reloads hold what one holds.
+// the show's time or names music that does not load; a hundred reloads hold what one holds.
 #include "Timeline.h"
 #include "tests/runtime/ProgramRun.h"
 
@@ -336,4 +336,70 @@ TEST(EditMode, ASaveThatEndsBeforeTheShowTimeKeepsThePreviousScript) {
         changed += t >= takenAt && before.at(t) != after.at(t) ? 1 : 0;
     }
     EXPECT_GT(changed, 0) << "the saved script draws as the old one did: proves nothing";
+}
+
+namespace {
+
+const char* const kSilent = "0 start CLEAR layer 0\n"
+                            "0 int CLEAR CLEARCOLOR 255\n"
+                            "600000 end\n";
+
+const char* const kMusicLineDriver = R"sh(
+"$1" --data "$2" --edit --headless --fps 10 --size 64x36 > out.txt 2> err.txt &
+pid=$!
+wait_for "watching " 1
+save "$2/brimsel.zaplex" < nothere.zaplex
+wait_for "has errors" 1
+save "$2/brimsel.zaplex" < song.zaplex
+wait_for "reloaded brimsel.zaplex at " 1
+save "$2/music/song.xm" < "$2/music/song.xm"
+wait_for "reloaded music/song.xm at " 1
+save "$2/brimsel.zaplex" < silent.zaplex
+wait_for "reloaded brimsel.zaplex at " 2
+save "$2/music/song.xm" < "$2/music/song.xm"
+save "$2/brimsel.zaplex" < song.zaplex
+wait_for "reloaded brimsel.zaplex at " 3
+kill -TERM $pid
+wait $pid
+echo $? > exit.txt
+)sh";
+
+} // namespace
+
+// A saved script whose music line names other music: music that does not load refuses the
+// script, which stays on as at start-up such a script would stop the show; music that loads
+// plays, and its file is watched from then on, in place of the one the script named before.
+TEST(EditMode, AChangedMusicLineIsReadOrRefusedAndTheNewFileWatched) {
+    const std::string module = BRIMSEL_TEST_DATA_DIR "/music/brimsel.xm";
+    if (!Exists(module)) {
+        GTEST_SKIP() << "no soundtrack module in the project";
+    }
+    CDataFolder data(kSilent);
+    mkdir(data.Path("music").c_str(), 0755);
+    ASSERT_EQ(Shell("cp '" + module + "' '" + data.Path("music/song.xm") + "'").exitCode, 0);
+    CTempDir dir;
+    WriteFile(dir.Path("silent.zaplex"), kSilent);
+    WriteFile(dir.Path("nothere.zaplex"),
+              std::string("# the music\nmusic music/nothere.xm\n") + kSilent);
+    WriteFile(dir.Path("song.zaplex"), std::string("music music/song.xm\n") + kSilent);
+    const std::string failure =
+        RunDriver(dir.Dir(), kMusicLineDriver, Brimsel() + " " + data.Dir());
+    ASSERT_EQ(failure, "");
+    const std::string out = ReadFile(dir.Path("out.txt"));
+    const std::string err = ReadFile(dir.Path("err.txt"));
+    EXPECT_EQ(ReadFile(dir.Path("exit.txt")), "1\n") << "SIGTERM: " << out << err;
+    // The refusal names the music line, as a script error does.
+    const std::vector<std::string> refused =
+        LinesStartingWith(out, "brimsel.zaplex:2: music music/nothere.xm does not load: ");
+    ASSERT_EQ(refused.size(), 1u) << out;
+    EXPECT_NE(refused[0].find("No such file"), std::string::npos) << refused[0];
+    EXPECT_EQ(
+        LinesStartingWith(out, "brimsel.zaplex has errors: the previous script plays on").size(),
+        1u)
+        << out;
+    EXPECT_EQ(LinesStartingWith(out, "music now music/song.xm, from ").size(), 2u) << out;
+    EXPECT_EQ(LinesStartingWith(out, "music now none, from ").size(), 1u) << out;
+    // The music file is watched while the script names it, and only then.
+    EXPECT_EQ(LinesStartingWith(out, "reloaded music/song.xm at ").size(), 1u) << out;
+    EXPECT_EQ(LinesStartingWith(out, "reloaded brimsel.zaplex at ").size(), 3u) << out;
 }

@@ -1,7 +1,8 @@
 // The edit mode's bookkeeping: a script saved with errors, or one that ends where the show has
 // already been, keeps its errors on screen, the first ones with their lines, until a good save
 // brings the new timeline and clears them; pictures and the music are told apart from the
-// script; a picture's failed reading stays on screen until it reads again.
+// script; a picture's failed reading stays on screen until it reads again, a script the show
+// refused until the next good one; music the script no longer names is no longer watched.
 #include "edit/LiveReload.h"
 #include "tests/runtime/ProgramRun.h"
 
@@ -144,7 +145,7 @@ TEST_F(CLiveReloadTest, PicturesAndMusicAreReportedApartFromTheScript) {
     WriteFile(m_dir.Path("song.xm"), "x");
     CLiveReload reload(Source(), static_cast<int>(kInterval.count()));
     reload.WatchPictures({m_dir.Path("a.jpg"), m_dir.Path("b.jpg"), m_dir.Path("a.jpg")});
-    reload.WatchOther(m_dir.Path("song.xm"));
+    reload.WatchMusic(m_dir.Path("song.xm"));
     reload.Poll(m_now, 0);
 
     Save(m_dir.Path("b.jpg"), "bb");
@@ -170,4 +171,26 @@ TEST_F(CLiveReloadTest, PicturesAndMusicAreReportedApartFromTheScript) {
     reload.FileRead(m_dir.Path("a.jpg"), "");
     reload.FileRead(m_dir.Path("b.jpg"), "");
     EXPECT_EQ(reload.ErrorLines().size(), 1u);
+
+    // A good script the show cannot take up keeps its reason on screen instead.
+    Save(m_dir.Path("brimsel.zaplex"), "music other.xm\n0 start CLEAR layer 0\n1000 end\n");
+    changes = Look(reload);
+    EXPECT_TRUE(changes.scriptOk);
+    SDiagnostic refused;
+    refused.file = "brimsel.zaplex";
+    refused.line = 1;
+    refused.message = "music other.xm does not load: No such file or directory";
+    reload.ScriptRefused(refused);
+    EXPECT_EQ(reload.ErrorLines(), std::vector<std::string>{refused.Format()});
+
+    // Once the script names other music, the old file is no longer watched.
+    WriteFile(m_dir.Path("other.xm"), "o");
+    reload.WatchMusic(m_dir.Path("other.xm"));
+    Save(m_dir.Path("song.xm"), "xxx");
+    Save(m_dir.Path("other.xm"), "oo");
+    changes = Look(reload);
+    EXPECT_EQ(changes.others, std::vector<std::string>{m_dir.Path("other.xm")});
+    reload.WatchMusic("");
+    Save(m_dir.Path("other.xm"), "ooo");
+    EXPECT_TRUE(Look(reload).others.empty());
 }
