@@ -1110,6 +1110,10 @@ int RunShow(SRuntimeState& state, const SShowRequest& request) {
     const SSettings settings =
         ResolveSettings(options, *request.startup, state.variables, request, ProcessEnvironment(),
                         SPlaces{ExecutableDir(), BRIMSEL_SOURCE_DATA_DIR}, ScreenSize);
+    if (!settings.refused.empty()) {
+        Error(settings.refused);
+        return ReportWritten(state, kExitUsage);
+    }
     int result = kExitOk;
     {
         CShow show(state, settings);
