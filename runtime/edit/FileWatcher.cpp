@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 bool CFileWatcher::SSignature::operator==(const SSignature& other) const {
     return exists == other.exists && device == other.device && inode == other.inode &&
            size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
@@ -35,6 +37,12 @@ void CFileWatcher::Watch(const std::string& path) {
     file.reported = Look(path);
     file.seen = file.reported;
     m_files.push_back(file);
+}
+
+void CFileWatcher::Unwatch(const std::string& path) {
+    m_files.erase(std::remove_if(m_files.begin(), m_files.end(),
+                                 [&path](const SWatched& file) { return file.path == path; }),
+                  m_files.end());
 }
 
 std::vector<std::string> CFileWatcher::Poll(TTime now) {

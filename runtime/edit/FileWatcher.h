@@ -20,6 +20,8 @@ public:
     // Adds a file, as it is on disk now (a missing file may appear later). Watching a file
     // already watched keeps its state.
     void Watch(const std::string& path);
+    // Stops watching a file; a change it had not reported yet is forgotten.
+    void Unwatch(const std::string& path);
     // Files that changed since they were watched or last reported, in the order they were
     // watched. Looks at the disk only if an interval has passed since the last look.
     std::vector<std::string> Poll(TTime now);

@@ -19,11 +19,20 @@ void CLiveReload::WatchPictures(const std::vector<std::string>& paths) {
     }
 }
 
-void CLiveReload::WatchOther(const std::string& path) {
-    m_watcher.Watch(path);
+void CLiveReload::WatchMusic(const std::string& path) {
+    if (path == m_music) {
+        return;
+    }
+    if (!m_music.empty()) {
+        m_watcher.Unwatch(m_music);
+    }
+    m_music = path;
+    if (!m_music.empty()) {
+        m_watcher.Watch(m_music);
+    }
 }
 
-SReloadChanges CLiveReload::Poll(CFileWatcher::TTime now) {
+SReloadChanges CLiveReload::Poll(CFileWatcher::TTime now, int showTime) {
     SReloadChanges changes;
     for (const std::string& path : m_watcher.Poll(now)) {
         if (path == m_script.path) {
@@ -37,18 +46,28 @@ SReloadChanges CLiveReload::Poll(CFileWatcher::TTime now) {
     if (changes.script) {
         changes.scriptOk = LoadTimeline(m_script.path, m_script.displayName, m_script.effectNames,
                                         m_script.params, changes.timeline, changes.diagnostics);
-        // A script that plays nothing would end the show at once: it is kept from playing
-        // like one with errors.
-        if (changes.scriptOk && changes.timeline.EndTime() <= 0) {
-            SDiagnostic nothing;
-            nothing.file = m_script.displayName;
-            nothing.message = "the script plays nothing (it ends at 0:00.000)";
-            changes.diagnostics.push_back(nothing);
+        // A script that plays nothing, or ends where the show has already been, would end
+        // the show at once (a window would stand still at the new end): it is kept from
+        // playing like one with errors, and the show plays on to take the next save where it
+        // is then.
+        const int end = changes.timeline.EndTime();
+        if (changes.scriptOk && end <= std::max(0, showTime)) {
+            SDiagnostic early;
+            early.file = m_script.displayName;
+            early.message = end <= 0 ? "the script plays nothing (it ends at 0:00.000)"
+                                     : "the script ends at " + FormatTimelineTime(end) +
+                                           ", before " + FormatTimelineTime(showTime) +
+                                           " where the show is: the previous script plays on";
+            changes.diagnostics.push_back(early);
             changes.scriptOk = false;
         }
         m_scriptErrors = ::ErrorLines(changes.diagnostics, kShownErrors);
     }
     return changes;
+}
+
+void CLiveReload::ScriptRefused(const SDiagnostic& why) {
+    m_scriptErrors = ::ErrorLines({why}, kShownErrors);
 }
 
 void CLiveReload::FileRead(const std::string& path, const std::string& error) {

@@ -33,10 +33,17 @@ public:
 
     // Adds files whose changes Poll reports among `pictures` or `others`.
     void WatchPictures(const std::vector<std::string>& paths);
-    void WatchOther(const std::string& path);
+    // The music file the playing script names, in place of the one watched before (none
+    // when `path` is empty): a script that names other music leaves the old file unwatched.
+    void WatchMusic(const std::string& path);
     // What changed on disk, at most once per interval; the script is read again here. A
-    // script with errors leaves its errors on screen; the next good one clears them.
-    SReloadChanges Poll(CFileWatcher::TTime now);
+    // script with errors leaves its errors on screen; the next good one clears them. A script
+    // that ends at or before `showTime` (ms), where the show has already been, is kept from
+    // playing in the same way: it is most often a save caught halfway.
+    SReloadChanges Poll(CFileWatcher::TTime now, int showTime);
+    // The show could not take up the script Poll found good (the music it names does not
+    // load): `why` stays on screen as its error until the next good save.
+    void ScriptRefused(const SDiagnostic& why);
     // How reading a changed picture or music file went: `error` (the line to show) empty for
     // success, which clears the line that an earlier reading of it left.
     void FileRead(const std::string& path, const std::string& error);
@@ -56,6 +63,7 @@ private:
     SScriptSource m_script;
     CFileWatcher m_watcher;
     std::vector<std::string> m_pictures;
+    std::string m_music;
     std::vector<std::string> m_scriptErrors;
     std::vector<SFileError> m_fileErrors;
 };

@@ -6,6 +6,7 @@
 #include "VideoFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,11 +98,18 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     }
     s.escapeQuits = variables.escapeQuits;
     s.edit = options.edit;
-    if (const char* interval = env("BRIMSEL_EDIT_INTERVAL_MS")) {
+    // Read by --edit only, the one run that looks at files; empty is unset. A value that does
+    // not fit is refused, not replaced: a typo must not quietly keep the default.
+    const char* interval = env("BRIMSEL_EDIT_INTERVAL_MS");
+    if (s.edit && interval != nullptr && interval[0] != '\0') {
         char* end = nullptr;
+        errno = 0;
         const long ms = std::strtol(interval, &end, 10);
-        if (end != interval && *end == '\0' && ms >= 1 && ms <= 10000) {
+        if (errno == 0 && end != interval && *end == '\0' && ms >= 1 && ms <= 10000) {
             s.editIntervalMs = static_cast<int>(ms);
+        } else {
+            s.refused = std::string("BRIMSEL_EDIT_INTERVAL_MS: '") + interval +
+                        "' is not a number of milliseconds from 1 to 10000";
         }
     }
     s.music = startup.m_sound;

@@ -54,6 +54,9 @@ struct SSettings {
     bool edit = false;
     // Milliseconds between looks at the watched files ($BRIMSEL_EDIT_INTERVAL_MS, 1 to 10000).
     int editIntervalMs = 200;
+    // A setting of the environment that cannot be taken, as the one line that says so; the
+    // show then does not start, as with a bad option (exit code 2). Empty: all is well.
+    std::string refused;
     // Check the script and every effect's Init, play nothing.
     bool check = false;
     // Play the soundtrack the script names (the start-up record); false: the show is silent

@@ -109,6 +109,8 @@ private:
     void Reload();
     void ApplyScript(const STimeline& timeline, int time);
     void ReloadMusic(const std::string& path, int time);
+    bool TakeMusic(const STimeline& timeline, int time, SDiagnostic& refused);
+    void FollowSound(bool sound, int time, bool paused);
     void WatchFiles();
     SScriptSource ScriptSource() const;
     std::string DataName(const std::string& path) const;
@@ -583,7 +585,7 @@ void CShow::WatchFiles() {
     m_edit->WatchPictures(pictures);
     std::string music;
     if (!m_timeline.music.empty()) {
-        m_edit->WatchOther(m_dataDir + "/" + m_timeline.music);
+        m_edit->WatchMusic(m_dataDir + "/" + m_timeline.music);
         music = ", " + m_timeline.music;
     }
     Say("watching " + m_settings.scriptFile + ", " + std::to_string(pictures.size()) + " pictures" +
@@ -603,11 +605,19 @@ void CShow::Reload() {
     if (m_edit == nullptr) {
         return;
     }
-    const SReloadChanges changes = m_edit->Poll(SteadyClock::now());
     const int time = m_clock->Now();
+    SReloadChanges changes = m_edit->Poll(SteadyClock::now(), time);
     if (changes.script && changes.scriptOk) {
-        ApplyScript(changes.timeline, time);
-    } else if (changes.script) {
+        SDiagnostic refused;
+        changes.scriptOk = TakeMusic(changes.timeline, time, refused);
+        if (changes.scriptOk) {
+            ApplyScript(changes.timeline, time);
+        } else {
+            m_edit->ScriptRefused(refused);
+            changes.diagnostics = {refused};
+        }
+    }
+    if (changes.script && !changes.scriptOk) {
         for (const std::string& line : ErrorLines(changes.diagnostics, CLiveReload::kShownErrors)) {
             Say(line);
         }
@@ -637,18 +647,61 @@ void CShow::ReloadMusic(const std::string& path, int time) {
         return;
     }
     m_edit->FileRead(path, "");
-    if (!m_settings.headless) {
-        // The old clock followed the device that the reload stopped: it is not asked again.
-        std::string notice;
-        std::unique_ptr<CClock> clock = m_soundtrack.WindowClock(m_settings.music, time, notice);
-        clock->SetPaused(paused);
-        m_playhead->SetClock(*clock);
-        m_clock = std::move(clock);
-        if (!notice.empty()) {
-            Say(notice);
+    FollowSound(m_settings.music, time, paused);
+    Say("reloaded " + DataName(path) + " at " + TimeText(time));
+}
+
+// In a window, the show's clock made anew at `time` for the music now loaded (`sound`), or for
+// none, and paused if the show was. The old clock followed the device that a reload stopped:
+// it is not asked again.
+void CShow::FollowSound(bool sound, int time, bool paused) {
+    if (m_settings.headless) {
+        return;
+    }
+    std::string notice;
+    std::unique_ptr<CClock> clock = m_soundtrack.WindowClock(sound, time, notice);
+    clock->SetPaused(paused);
+    m_playhead->SetClock(*clock);
+    m_clock = std::move(clock);
+    if (!notice.empty()) {
+        Say(notice);
+    }
+}
+
+// A saved script that names other music than the playing one: the music it names is read and
+// plays from `time`, and its file is watched from now on; a script without a music line plays
+// silent. Music that does not load refuses the script, as it stops the show at start-up;
+// `refused` then says why. A silent show (the start-up record) only watches the new file.
+bool CShow::TakeMusic(const STimeline& timeline, int time, SDiagnostic& refused) {
+    if (timeline.music == m_timeline.music) {
+        return true;
+    }
+    const std::string path = timeline.music.empty() ? "" : m_dataDir + "/" + timeline.music;
+    if (m_settings.music && !path.empty()) {
+        std::string error;
+        if (!m_soundtrack.Reload(path, error)) {
+            // "PATH: reason": the script's line names the file already.
+            const std::string prefix = path + ": ";
+            refused.file = m_settings.scriptFile;
+            refused.line = timeline.musicLine;
+            refused.message =
+                "music " + timeline.music + " does not load: " +
+                (error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size())
+                                                              : error);
+            return false;
         }
     }
-    Say("reloaded " + DataName(path) + " at " + TimeText(time));
+    // An error left by the old music file is no longer the show's.
+    if (!m_timeline.music.empty()) {
+        m_edit->FileRead(m_dataDir + "/" + m_timeline.music, "");
+    }
+    m_edit->WatchMusic(path);
+    if (m_settings.music) {
+        FollowSound(!path.empty(), time, m_clock->Paused());
+        Say("music now " + (path.empty() ? "none" : timeline.music) + ", from " + TimeText(time) +
+            (path.empty() ? ": the script names no music" : ""));
+    }
+    return true;
 }
 
 void CShow::ApplyScript(const STimeline& timeline, int time) {
@@ -1058,9 +1111,13 @@ int RunShow(SRuntimeState& state, const SShowRequest& request) {
     const SSettings settings =
         ResolveSettings(options, *request.startup, state.variables, request, ProcessEnvironment(),
                         SPlaces{ExecutableDir(), BRIMSEL_SOURCE_DATA_DIR}, ScreenSize);
+    if (!settings.refused.empty()) {
+        Error(settings.refused);
+        return ReportWritten(state, kExitUsage);
+    }
     if (!CheckOutputNames(settings, error)) {
         Error(error);
-        return kExitUsage;
+        return ReportWritten(state, kExitUsage);
     }
     int result = kExitOk;
     {

@@ -49,6 +49,71 @@ long long WholeMiB(long long bytes) {
     return (bytes + kMiB - 1) / kMiB;
 }
 
+// "256 MiB", or "12 KiB" below a mebibyte.
+std::string Amount(long long bytes) {
+    return bytes >= kMiB ? std::to_string(WholeMiB(bytes)) + " MiB"
+                         : std::to_string((bytes + 1023) / 1024) + " KiB";
+}
+
+// The memory the decoded pictures of one store hold together, shared by the threads that
+// decode. A decode takes its share once the picture's size is known, before its pixels are
+// decoded, and the share comes back when the picture goes, wherever it was held.
+class CPictureBudget {
+public:
+    explicit CPictureBudget(long long cap) : m_cap(cap) {}
+
+    // Takes `bytes` for the picture `name`: a ticket to give back, or 0 when the pictures held
+    // leave no room for it, with `reason` ("takes 256 MiB decoded; ...").
+    uint64_t Take(const std::string& name, long long bytes, std::string& reason) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_total + bytes <= m_cap) {
+            m_held.push_back({m_next, name, bytes});
+            m_total += bytes;
+            return m_next++;
+        }
+        reason = "takes " + Amount(bytes) + " decoded; ";
+        if (m_total > 0) {
+            reason += "with the " + Amount(m_total) + " the pictures decoded so far hold, ";
+        }
+        reason += "that is more than the " + Amount(m_cap) + " all pictures may have together";
+        std::vector<SHeld> largest = m_held;
+        std::stable_sort(largest.begin(), largest.end(),
+                         [](const SHeld& a, const SHeld& b) { return a.bytes > b.bytes; });
+        for (size_t i = 0; i < largest.size() && i < kNamed; ++i) {
+            reason += (i == 0 ? " (the largest: " : ", ") + largest[i].name + " " +
+                      Amount(largest[i].bytes);
+        }
+        reason += largest.empty() ? "" : ")";
+        return 0;
+    }
+
+    void Give(uint64_t ticket) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto held = std::find_if(m_held.begin(), m_held.end(),
+                                 [ticket](const SHeld& h) { return h.ticket == ticket; });
+        if (held != m_held.end()) {
+            m_total -= held->bytes;
+            m_held.erase(held);
+        }
+    }
+
+private:
+    // Pictures a refusal names at most.
+    static constexpr size_t kNamed = 3;
+
+    struct SHeld {
+        uint64_t ticket;
+        std::string name;
+        long long bytes;
+    };
+
+    std::mutex m_mutex;
+    const long long m_cap;
+    long long m_total = 0;
+    uint64_t m_next = 1;
+    std::vector<SHeld> m_held;
+};
+
 long long RoundUp(long long n, long long unit) {
     return unit > 0 ? (n + unit - 1) / unit * unit : n;
 }
@@ -122,8 +187,8 @@ void CmykToRgb(const uint8_t* cmyk, uint8_t* rgba, int width, bool inverted) {
 // The decode proper. Kept apart from DecodeJpeg so that no object with a destructor lives in
 // the frame that longjmp returns to: `row` and `rgba` belong to the caller.
 bool DecodeInto(jpeg_decompress_struct& cinfo, SJpegError& err, const uint8_t* data, size_t size,
-                std::vector<uint8_t>& row, std::vector<uint8_t>& rgba, int& width, int& height,
-                std::string& error) {
+                const FAdmitPicture& admit, std::vector<uint8_t>& row, std::vector<uint8_t>& rgba,
+                int& width, int& height, std::string& error) {
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnJpegProgress;
     int jumped = setjmp(err.jump);
@@ -164,6 +229,11 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, SJpegError& err, const uint8_t* d
     }
     if (cinfo.progressive_mode && CoefficientBytes(cinfo) > kMaxDecoderBytes) {
         error = TooLargeToDecode(cinfo);
+        return false;
+    }
+    // The output is the picture's own size: nothing here scales it.
+    if (admit &&
+        !admit(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), error)) {
         return false;
     }
     jpeg_start_decompress(&cinfo);
@@ -219,20 +289,62 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
     return false;
 }
 
-// Reads and decodes one file. On failure `reason` says why, as a failed Load reports it.
-bool DecodeFile(const std::string& path, std::shared_ptr<const SPicture>& picture,
-                std::string& reason) {
+// A budget's share that goes back unless a picture took it.
+class CBudgetShare {
+public:
+    explicit CBudgetShare(CPictureBudget& budget) : m_budget(budget) {}
+    ~CBudgetShare() {
+        if (m_ticket != 0) {
+            m_budget.Give(m_ticket);
+        }
+    }
+    CBudgetShare(const CBudgetShare&) = delete;
+    CBudgetShare& operator=(const CBudgetShare&) = delete;
+    bool Take(const std::string& name, long long bytes, std::string& reason) {
+        m_ticket = m_budget.Take(name, bytes, reason);
+        return m_ticket != 0;
+    }
+    uint64_t Release() {
+        const uint64_t ticket = m_ticket;
+        m_ticket = 0;
+        return ticket;
+    }
+
+private:
+    CPictureBudget& m_budget;
+    uint64_t m_ticket = 0;
+};
+
+// Reads and decodes one file, `name` in messages, within `budget`; the picture gives its share
+// back when it goes. On failure `reason` says why, as a failed Load reports it.
+bool DecodeFile(const std::string& path, const std::string& name,
+                const std::shared_ptr<CPictureBudget>& budget,
+                std::shared_ptr<const SPicture>& picture, std::string& reason) {
     // A picture too large for the memory left fails as a picture, on whichever thread.
     try {
         std::vector<uint8_t> bytes;
         if (!ReadFile(path, bytes, reason)) {
             return false;
         }
-        auto decoded = std::make_shared<SPicture>();
-        if (!DecodeJpeg(bytes.data(), bytes.size(), *decoded, reason)) {
+        CBudgetShare share(*budget);
+        const FAdmitPicture admit = [&share, &name](int width, int height, std::string& why) {
+            if (share.Take(name, 4LL * width * height, why)) {
+                return true;
+            }
+            why = std::to_string(width) + "x" + std::to_string(height) + " " + why;
+            return false;
+        };
+        auto decoded = std::make_unique<SPicture>();
+        if (!DecodeJpeg(bytes.data(), bytes.size(), *decoded, reason, admit)) {
             return false;
         }
-        picture = std::move(decoded);
+        const uint64_t ticket = share.Release();
+        // Should the shared pointer fail to be made, it gives the picture to its deleter.
+        picture = std::shared_ptr<const SPicture>(decoded.release(),
+                                                  [budget, ticket](const SPicture* held) {
+                                                      delete held;
+                                                      budget->Give(ticket);
+                                                  });
         return true;
     } catch (const std::bad_alloc&) {
         reason = "out of memory";
@@ -272,7 +384,8 @@ int NearestPowerOfTwo(int n, int limit) {
 
 } // namespace
 
-bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string& error) {
+bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string& error,
+                const FAdmitPicture& admit) {
     if (data == nullptr || size == 0) {
         error = "empty file";
         return false;
@@ -293,7 +406,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string
     int height = 0;
     bool ok = false;
     try {
-        ok = DecodeInto(cinfo, err, data, size, row, rgba, width, height, error);
+        ok = DecodeInto(cinfo, err, data, size, admit, row, rgba, width, height, error);
     } catch (const std::bad_alloc&) {
         error = "out of memory";
     }
@@ -319,17 +432,21 @@ struct CTextureStore::SImpl {
     // A file being decoded ahead of its first Load.
     struct SDecodeJob {
         enum EState { Queued, Running, Done } state = Queued;
+        std::string name; // as Load names the file, for messages
         bool ok = false;
         std::shared_ptr<const SPicture> picture;
         std::string reason;
     };
 
+    explicit SImpl(long long maxDecodedBytes)
+        : budget(std::make_shared<CPictureBudget>(maxDecodedBytes)) {}
     ~SImpl() { StopDecoders(); }
 
     // Takes queued files until StopDecoders.
     void DecoderLoop() {
         for (;;) {
             std::string path;
+            std::string name;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 queued.wait(lock, [this] { return stopping || !queue.empty(); });
@@ -339,10 +456,11 @@ struct CTextureStore::SImpl {
                 path = queue.front();
                 queue.pop_front();
                 jobs[path].state = SDecodeJob::Running;
+                name = jobs[path].name;
             }
             std::shared_ptr<const SPicture> picture;
             std::string reason;
-            const bool ok = DecodeFile(path, picture, reason);
+            const bool ok = DecodeFile(path, name, budget, picture, reason);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 SDecodeJob& job = jobs[path];
@@ -371,10 +489,11 @@ struct CTextureStore::SImpl {
         stopping = false;
     }
 
-    // The picture of `path`: from an earlier Load, from a background decode (waited for), or
-    // decoded here. False with the reason when the file cannot be read or decoded.
-    bool Picture(const std::string& path, std::shared_ptr<const SPicture>& picture,
-                 std::string& reason) {
+    // The picture of `path` (`name` in messages): from an earlier Load, from a background
+    // decode (waited for), or decoded here. False with the reason when the file cannot be read
+    // or decoded.
+    bool Picture(const std::string& path, const std::string& name,
+                 std::shared_ptr<const SPicture>& picture, std::string& reason) {
         auto cached = decoded.find(path);
         if (cached != decoded.end()) {
             picture = cached->second;
@@ -399,7 +518,7 @@ struct CTextureStore::SImpl {
             }
         }
         if (!taken) {
-            ok = DecodeFile(path, picture, reason);
+            ok = DecodeFile(path, name, budget, picture, reason);
         }
         if (ok) {
             decoded.emplace(path, picture);
@@ -408,6 +527,8 @@ struct CTextureStore::SImpl {
     }
 
     std::string dataDir;
+    // Shared with every decoded picture, which gives its share back when it goes.
+    std::shared_ptr<CPictureBudget> budget;
     std::map<std::string, std::shared_ptr<const SPicture>> decoded;
     std::map<uint32_t, SLoad> loads;
     uint32_t nextHandle = 1;
@@ -425,7 +546,8 @@ struct CTextureStore::SImpl {
     std::vector<std::thread> decoders;
 };
 
-CTextureStore::CTextureStore() : m_impl(std::make_unique<SImpl>()) {}
+CTextureStore::CTextureStore(long long maxDecodedBytes)
+    : m_impl(std::make_unique<SImpl>(maxDecodedBytes)) {}
 
 CTextureStore::~CTextureStore() = default;
 
@@ -453,6 +575,7 @@ void CTextureStore::Predecode(const std::vector<std::string>& files) {
             const std::string path = ResolvePath(file);
             if (s.decoded.count(path) == 0 && s.jobs.count(path) == 0) {
                 s.jobs[path] = SImpl::SDecodeJob();
+                s.jobs[path].name = FileSystemName(file);
                 s.queue.push_back(path);
             }
         }
@@ -483,7 +606,7 @@ uint32_t CTextureStore::Load(const std::string& file, const STextureLoadArgs& ar
     const std::string path = ResolvePath(file);
     std::shared_ptr<const SPicture> picture;
     std::string reason;
-    if (!m_impl->Picture(path, picture, reason)) {
+    if (!m_impl->Picture(path, FileSystemName(file), picture, reason)) {
         m_impl->lastError = FileSystemName(file) + ": " + reason;
         return 0;
     }
@@ -659,7 +782,7 @@ bool CTextureStore::Reload(const std::string& path, std::string& error) {
     }
     std::shared_ptr<const SPicture> picture;
     std::string reason;
-    if (!DecodeFile(path, picture, reason)) {
+    if (!DecodeFile(path, name, m_impl->budget, picture, reason)) {
         error = name + ": " + reason;
         return false;
     }

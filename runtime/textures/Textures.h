@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,10 +16,15 @@ struct SPicture {
     std::vector<uint8_t> rgba;
 };
 
+// Asked, once the header is read and before any pixel memory is taken, whether a picture of
+// `width` x `height` may be decoded; false with `reason` refuses it.
+using FAdmitPicture = std::function<bool(int width, int height, std::string& reason)>;
+
 // Decodes a JPEG from memory. On failure returns false and sets `error` to a short reason
 // ("not a JPEG file", "truncated or corrupt data", "absurd dimensions 70000x3", "picture too
-// large to decode: ..."). Never ends the process, whatever the bytes.
-bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string& error);
+// large to decode: ...", or what `admit` said). Never ends the process, whatever the bytes.
+bool DecodeJpeg(const uint8_t* data, size_t size, SPicture& picture, std::string& error,
+                const FAdmitPicture& admit = FAdmitPicture());
 
 struct STextureLoadArgs {
     int mipLevels = 1;
@@ -42,9 +48,16 @@ constexpr long long kMaxPictureFileBytes = 64LL * 1024 * 1024;
 // of the project needs a fraction of. Beyond it the decode is refused, not swapped to disk.
 constexpr long long kMaxDecoderBytes = 256LL * 1024 * 1024;
 
+// What the decoded pictures of a store may hold together, as it keeps them (RGBA, 4 bytes a
+// pixel): 1536 MiB, room for the project's seventeen pictures even at 4096 x 4096 (64 MiB
+// each, 1088 MiB in all) and half as many again. A picture that would take the total beyond
+// it is refused before its pixels are decoded, naming the largest pictures held.
+constexpr long long kMaxDecodedBytes = 1536LL * 1024 * 1024;
+
 class CTextureStore {
 public:
-    CTextureStore();
+    // `maxDecodedBytes`: the cap on the decoded total.
+    explicit CTextureStore(long long maxDecodedBytes = kMaxDecodedBytes);
     ~CTextureStore();
 
     // Folder that file names are resolved in.
@@ -58,7 +71,8 @@ public:
     // Decodes (each file once, shared between loads) and returns a new handle, or 0 with
     // LastError() set to "FILE: reason", FILE written with '/' as the file system names it
     // ("textures/cell2d.jpg: cannot open: No such file or directory"). Only regular files of
-    // at most kMaxPictureFileBytes are read. A failed load takes no handle number.
+    // at most kMaxPictureFileBytes are read, and only pictures that fit within the cap on the
+    // decoded total beside those the store holds. A failed load takes no handle number.
     uint32_t Load(const std::string& file, const STextureLoadArgs& args);
     // The picture that a load gives: RGBA8, row 0 = the file's top, turned by the load's
     // rotate argument, with alpha from brightness when the load asks for it. False for an

@@ -21,8 +21,9 @@ struct SRun {
     std::string output; // standard output and error together
 };
 
-SRun RunBrimsel(const std::string& args) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " +
+// `variables`: NAME=VALUE words set for the program.
+SRun RunBrimsel(const std::string& args, const std::string& variables = "") {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + variables + " " +
                                 std::string(BRIMSEL_TEST_BINARY) + " " + args + " 2>&1";
     SRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
@@ -89,6 +90,13 @@ TEST(CommandLine, HelpAndBadOptions) {
     const SRun bogus = RunBrimsel("--bogus");
     EXPECT_EQ(bogus.exitCode, 2);
     EXPECT_EQ(bogus.output, "brimsel: unknown option '--bogus' (see --help)\n");
+
+    // A variable the run reads is refused as an option is, before anything loads.
+    const SRun interval =
+        RunBrimsel("--edit --headless --data /nowhere", "BRIMSEL_EDIT_INTERVAL_MS=0");
+    EXPECT_EQ(interval.exitCode, 2);
+    EXPECT_EQ(interval.output, "brimsel: BRIMSEL_EDIT_INTERVAL_MS: '0' is not a number of "
+                               "milliseconds from 1 to 10000\n");
 }
 
 TEST(CommandLine, NoDisplayWithoutHeadlessSaysSo) {

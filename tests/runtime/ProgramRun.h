@@ -96,9 +96,11 @@ inline const char* DriverHelpers() {
     return R"sh(
 LOG=${LOG:-log.txt}
 fail() { echo "$1" > failed.txt; kill $pid 2>/dev/null; exit 1; }
+# Lines of $LOG with TEXT; none until the program's shell has made $LOG.
+count_in_log() { c=$(grep -c -- "$1" "$LOG" 2>/dev/null); echo "${c:-0}"; }
 wait_for() {
     n=0
-    while [ "$(grep -c -- "$1" "$LOG")" -lt "$2" ]; do
+    while [ "$(count_in_log "$1")" -lt "$2" ]; do
         n=$((n + 1))
         [ $n -gt 600 ] && fail "waited in vain for $2 x '$1'"
         kill -0 $pid 2>/dev/null || fail "the program ended before $2 x '$1'"

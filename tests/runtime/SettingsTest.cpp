@@ -124,6 +124,7 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
         {"runReport", flag(s.runReport)},
         {"markFirstFrame", flag(s.markFirstFrame)},
         {"edit", flag(s.edit) + "/" + std::to_string(s.editIntervalMs)},
+        {"refused", s.refused},
         {"loadingScreen", flag(s.loadingScreen)},
         {"loadingPicture", flag(s.loadingPicture)},
         {"loadingConsole", flag(s.loadingConsole)},
@@ -442,17 +443,23 @@ const std::vector<SCase>& Cases() {
              in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "5"}};
          },
          {{"edit", "1/5"}, {"headless", "1"}}},
-        {"look interval out of range or not a number",
+        {"look interval at its ends",
          [](SInputs& in) {
              in.args = Args{"--edit"};
-             in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "0"}};
+             in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "10000"}};
          },
-         {{"edit", "1/200"}}},
-        {"look interval with trailing text",
+         {{"edit", "1/10000"}, {"refused", ""}}},
+        {"an empty look interval is unset",
+         [](SInputs& in) {
+             in.args = Args{"--edit"};
+             in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", ""}};
+         },
+         {{"edit", "1/200"}, {"refused", ""}}},
+        {"a look interval without --edit is not read",
          [](SInputs& in) {
              in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "50ms"}};
          },
-         {{"edit", "0/200"}}},
+         {{"edit", "0/200"}, {"refused", ""}}},
         {"start variable", [](SInputs& in) { in.variables.startTime = 5000; }, {{"start", "5000"}}},
         {"--start and --to over the start variable",
          [](SInputs& in) {
@@ -530,6 +537,24 @@ const std::vector<SCase>& Cases() {
 }
 
 } // namespace
+
+// A look interval --edit cannot take is refused with the line a bad option gets, whatever is
+// wrong with it.
+TEST(Settings, ALookIntervalOutOfRangeOrNotANumberIsRefused) {
+    for (const char* value : {"0", "-1", "10001", "20000", "abc", "50ms", " ", "99999999999999"}) {
+        SInputs in = PlainInputs();
+        in.args = {"--edit"};
+        in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", value}};
+        EXPECT_EQ(Resolve(in).refused, std::string("BRIMSEL_EDIT_INTERVAL_MS: '") + value +
+                                           "' is not a number of milliseconds from 1 to 10000")
+            << value;
+    }
+    SInputs in = PlainInputs();
+    in.args = {"--edit"};
+    in.env = {{"BRIMSEL_EDIT_INTERVAL_MS", "1"}};
+    EXPECT_EQ(Resolve(in).editIntervalMs, 1);
+    EXPECT_EQ(Resolve(in).refused, "");
+}
 
 TEST(Settings, EachSourceDecidesItsFields) {
     for (const SCase& c : Cases()) {

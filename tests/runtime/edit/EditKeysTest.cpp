@@ -1,7 +1,8 @@
 // The finer seeking keys and the "what runs now" overlay in a real window on a virtual X
 // server, pressed as a viewer presses them (xdotool): frame steps, one-second jumps, scenes,
 // End, a jump past the end that stops there instead of quitting, F2, a broken save's error on
-// screen, and Esc saying what it does. Skips when xvfb-run, xdotool or ffmpeg is missing.
+// screen, a save caught halfway that leaves the show playing, and Esc saying what it does.
+// Skips when xvfb-run, xdotool or ffmpeg is missing.
 #include "Timeline.h"
 #include "tests/runtime/ProgramRun.h"
 
@@ -234,4 +235,63 @@ TEST(EditKeys, MusicSavedWhileTheShowPlays) {
     ASSERT_EQ(reloaded.size(), 1u) << log;
     ASSERT_EQ(paused.size(), 1u) << log;
     EXPECT_GT(TimeOf(paused[0]), TimeOf(reloaded[0]) + 500) << "the clock stood after the reload";
+}
+
+namespace {
+
+const char* const kHalfSaveDriver = R"sh(
+"$1" --data "$2" --edit --size 320x180 --windowed --no-vsync --start 0:16.000 > log.txt 2>&1 &
+pid=$!
+wait_for "playing from" 1
+save "$2/brimsel.zaplex" < half.zaplex
+wait_for "the script ends at 0:07.000" 1
+save "$2/brimsel.zaplex" < show.zaplex
+wait_for "reloaded brimsel.zaplex at" 1
+find_window
+xdotool windowfocus --sync "$WINDOW"
+press space "paused at" 1
+press Escape "quit at" 1
+wait $pid
+echo $? > exit.txt
+)sh";
+
+} // namespace
+
+// A save caught halfway, ending before the time the window shows, neither stops the show at
+// its new end nor leaves it standing there: the show plays on, and the good save after it is
+// taken where the show is by then.
+TEST(EditKeys, ASaveThatEndsBeforeTheShowTimeLeavesTheWindowPlaying) {
+    for (const char* tool : {"xvfb-run", "xdotool"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed (tools/install-packages test)";
+        }
+    }
+    CDataFolder data(kShow);
+    CTempDir dir;
+    WriteFile(dir.Path("show.zaplex"), kShow);
+    // The first four lines: a script of their own that ends at 0:07, before 0:16.
+    const std::string show = kShow;
+    size_t cut = 0;
+    for (int i = 0; i < 4; ++i) {
+        cut = show.find('\n', cut) + 1;
+    }
+    WriteFile(dir.Path("half.zaplex"), show.substr(0, cut) + "7000 int CLEAR CLEARCOLOR 0\n");
+    const SRun run =
+        RunDriverUnderX(dir.Dir(), kHalfSaveDriver, Brimsel() + " '" + data.Dir() + "'");
+    const std::string log = ReadFile(dir.Path("log.txt"));
+    ASSERT_EQ(run.exitCode, 0) << ReadFile(dir.Path("failed.txt")) << run.output << log;
+    EXPECT_EQ(ReadFile(dir.Path("exit.txt")), "0\n") << log;
+    const std::vector<std::string> refused = Said(log, "brimsel.zaplex: the script ends at ");
+    const std::vector<std::string> reloaded = Said(log, "reloaded brimsel.zaplex at ");
+    const std::vector<std::string> paused = Said(log, "paused at ");
+    ASSERT_EQ(refused.size(), 1u) << log;
+    ASSERT_EQ(reloaded.size(), 1u) << log;
+    ASSERT_EQ(paused.size(), 1u) << log;
+    const int refusedAt = TimeOf(refused[0].substr(refused[0].find("before ") + 7));
+    const size_t colon = reloaded[0].find(": ");
+    const int reloadedAt = TimeOf(reloaded[0].substr(0, colon));
+    EXPECT_GE(refusedAt, 16000) << log;
+    EXPECT_GT(reloadedAt, refusedAt) << "the show stood still after the half save: " << log;
+    EXPECT_GE(TimeOf(paused[0]), reloadedAt) << log;
+    EXPECT_EQ(reloaded[0].substr(colon), ": 7 events, ends at 1:00.000") << log;
 }

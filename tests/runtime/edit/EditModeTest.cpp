@@ -1,7 +1,7 @@
 // The edit mode of the real program, headless: saves of the script and of a picture while the
 // show plays are seen at the show time they were made, as a jump there would show them; a
-// broken save keeps the show playing and reports its line; a hundred reloads hold what one
-// holds.
+// broken save keeps the show playing and reports its line, and so does one that ends before
+// the show's time or names music that does not load; a hundred reloads hold what one holds.
 #include "Timeline.h"
 #include "tests/runtime/ProgramRun.h"
 
@@ -256,4 +256,150 @@ TEST(EditMode, AHundredReloadsHoldWhatOneHolds) {
     ASSERT_EQ(runs.size(), 1u) << out;
     EXPECT_EQ(runs[0].textures, 0);
     EXPECT_EQ(runs[0].lists, 0);
+}
+
+namespace {
+
+// Red turning blue at 0:07, to 0:20; the saved script turns green there instead. Its first five
+// lines are a script of their own that ends at 0:07, as a save caught halfway leaves it.
+const char* const kLong = "0 start CLEAR layer 0\n"
+                          "0 int CLEAR CLEARCOLOR 255\n"
+                          "0 float CRAWL SPEED 20000\n"
+                          "0 start CRAWL layer 1\n"
+                          "7000 int CLEAR CLEARCOLOR 16711680\n"
+                          "20000 end\n";
+const char* const kLongAfter = "0 start CLEAR layer 0\n"
+                               "0 int CLEAR CLEARCOLOR 255\n"
+                               "0 float CRAWL SPEED 20000\n"
+                               "0 start CRAWL layer 1\n"
+                               "7000 int CLEAR CLEARCOLOR 65280\n"
+                               "20000 end\n";
+
+const char* const kHalfSaveDriver = R"sh(
+"$1" --data "$2" --edit --headless --fps 10 --size 64x36 --start 0:16 --quick-start \
+    --hash-frames "$3" > out.txt 2> err.txt &
+pid=$!
+wait_for "watching " 1
+save "$2/brimsel.zaplex" < half.zaplex
+wait_for "brimsel.zaplex: the script ends at 0:07.000, before " 1
+save "$2/brimsel.zaplex" < after.zaplex
+wait_for "reloaded brimsel.zaplex at " 1
+wait $pid
+echo $? > exit.txt
+)sh";
+
+} // namespace
+
+// A save caught halfway, which ends before the time the show is at, neither ends the show nor
+// stops it there: the previous script plays on, and the next save plays from where the show
+// is by then.
+TEST(EditMode, ASaveThatEndsBeforeTheShowTimeKeepsThePreviousScript) {
+    CDataFolder data(kLong);
+    CTempDir dir;
+    const std::string full = kLong;
+    size_t fifthLine = 0;
+    for (int i = 0; i < 5; ++i) {
+        fifthLine = full.find('\n', fifthLine) + 1;
+    }
+    WriteFile(dir.Path("half.zaplex"), full.substr(0, fifthLine));
+    WriteFile(dir.Path("after.zaplex"), kLongAfter);
+    const std::string failure = RunDriver(
+        dir.Dir(), kHalfSaveDriver, Brimsel() + " " + data.Dir() + " " + dir.Path("edit.txt"));
+    ASSERT_EQ(failure, "");
+    const std::string out = ReadFile(dir.Path("out.txt"));
+    const std::string err = ReadFile(dir.Path("err.txt"));
+    EXPECT_EQ(ReadFile(dir.Path("exit.txt")), "0\n") << out << err;
+    EXPECT_EQ(
+        LinesStartingWith(out, "brimsel.zaplex has errors: the previous script plays on").size(),
+        1u)
+        << out;
+    const int refusedAt = TimeAfter(out, "brimsel.zaplex: the script ends at 0:07.000, before ");
+    const int takenAt = TimeAfter(out, "reloaded brimsel.zaplex at ");
+    ASSERT_GE(refusedAt, 16000) << out;
+    ASSERT_GE(takenAt, refusedAt) << out;
+    ASSERT_LT(takenAt, 20000) << "the good save came after the show's end: " << out;
+    EXPECT_NE(out.find("ends at 0:20.000"), std::string::npos) << out;
+
+    // Every frame from 0:16 to the end was drawn: the old script's up to the good save, the new
+    // one's from it on, as --start at that time plays it.
+    const std::map<int, std::string> edited = Hashes(dir.Path("edit.txt"));
+    const std::map<int, std::string> before = Reference(data, kLong, 16000, "before.txt");
+    const std::map<int, std::string> after = Reference(data, kLongAfter, takenAt, "after.txt");
+    ASSERT_EQ(edited.size(), 40u);
+    EXPECT_EQ(edited.begin()->first, 16000);
+    int changed = 0;
+    for (const auto& frame : edited) {
+        const int t = frame.first;
+        const std::map<int, std::string>& expected = t < takenAt ? before : after;
+        ASSERT_EQ(expected.count(t), 1u) << t;
+        EXPECT_EQ(frame.second, expected.at(t)) << "frame at " << t << " ms";
+        changed += t >= takenAt && before.at(t) != after.at(t) ? 1 : 0;
+    }
+    EXPECT_GT(changed, 0) << "the saved script draws as the old one did: proves nothing";
+}
+
+namespace {
+
+const char* const kSilent = "0 start CLEAR layer 0\n"
+                            "0 int CLEAR CLEARCOLOR 255\n"
+                            "600000 end\n";
+
+const char* const kMusicLineDriver = R"sh(
+"$1" --data "$2" --edit --headless --fps 10 --size 64x36 > out.txt 2> err.txt &
+pid=$!
+wait_for "watching " 1
+save "$2/brimsel.zaplex" < nothere.zaplex
+wait_for "has errors" 1
+save "$2/brimsel.zaplex" < song.zaplex
+wait_for "reloaded brimsel.zaplex at " 1
+save "$2/music/song.xm" < "$2/music/song.xm"
+wait_for "reloaded music/song.xm at " 1
+save "$2/brimsel.zaplex" < silent.zaplex
+wait_for "reloaded brimsel.zaplex at " 2
+save "$2/music/song.xm" < "$2/music/song.xm"
+save "$2/brimsel.zaplex" < song.zaplex
+wait_for "reloaded brimsel.zaplex at " 3
+kill -TERM $pid
+wait $pid
+echo $? > exit.txt
+)sh";
+
+} // namespace
+
+// A saved script whose music line names other music: music that does not load refuses the
+// script, which stays on as at start-up such a script would stop the show; music that loads
+// plays, and its file is watched from then on, in place of the one the script named before.
+TEST(EditMode, AChangedMusicLineIsReadOrRefusedAndTheNewFileWatched) {
+    const std::string module = BRIMSEL_TEST_DATA_DIR "/music/brimsel.xm";
+    if (!Exists(module)) {
+        GTEST_SKIP() << "no soundtrack module in the project";
+    }
+    CDataFolder data(kSilent);
+    mkdir(data.Path("music").c_str(), 0755);
+    ASSERT_EQ(Shell("cp '" + module + "' '" + data.Path("music/song.xm") + "'").exitCode, 0);
+    CTempDir dir;
+    WriteFile(dir.Path("silent.zaplex"), kSilent);
+    WriteFile(dir.Path("nothere.zaplex"),
+              std::string("# the music\nmusic music/nothere.xm\n") + kSilent);
+    WriteFile(dir.Path("song.zaplex"), std::string("music music/song.xm\n") + kSilent);
+    const std::string failure =
+        RunDriver(dir.Dir(), kMusicLineDriver, Brimsel() + " " + data.Dir());
+    ASSERT_EQ(failure, "");
+    const std::string out = ReadFile(dir.Path("out.txt"));
+    const std::string err = ReadFile(dir.Path("err.txt"));
+    EXPECT_EQ(ReadFile(dir.Path("exit.txt")), "1\n") << "SIGTERM: " << out << err;
+    // The refusal names the music line, as a script error does.
+    const std::vector<std::string> refused =
+        LinesStartingWith(out, "brimsel.zaplex:2: music music/nothere.xm does not load: ");
+    ASSERT_EQ(refused.size(), 1u) << out;
+    EXPECT_NE(refused[0].find("No such file"), std::string::npos) << refused[0];
+    EXPECT_EQ(
+        LinesStartingWith(out, "brimsel.zaplex has errors: the previous script plays on").size(),
+        1u)
+        << out;
+    EXPECT_EQ(LinesStartingWith(out, "music now music/song.xm, from ").size(), 2u) << out;
+    EXPECT_EQ(LinesStartingWith(out, "music now none, from ").size(), 1u) << out;
+    // The music file is watched while the script names it, and only then.
+    EXPECT_EQ(LinesStartingWith(out, "reloaded music/song.xm at ").size(), 1u) << out;
+    EXPECT_EQ(LinesStartingWith(out, "reloaded brimsel.zaplex at ").size(), 3u) << out;
 }

@@ -1,7 +1,8 @@
-// The edit mode's bookkeeping: a script saved with errors keeps its errors on screen, the
-// first ones with their lines, until a good save brings the new timeline and clears them;
-// pictures and the music are told apart from the script; a picture's failed reading stays on
-// screen until it reads again.
+// The edit mode's bookkeeping: a script saved with errors, or one that ends where the show has
+// already been, keeps its errors on screen, the first ones with their lines, until a good save
+// brings the new timeline and clears them; pictures and the music are told apart from the
+// script; a picture's failed reading stays on screen until it reads again, a script the show
+// refused until the next good one; music the script no longer names is no longer watched.
 #include "edit/LiveReload.h"
 #include "tests/runtime/ProgramRun.h"
 
@@ -33,13 +34,14 @@ protected:
         source.params = {{"FADE", "SPEED", ETimelineParamType::Float}};
         return source;
     }
-    // Two looks, one interval apart: the change is seen, then reported.
-    SReloadChanges Look(CLiveReload& reload) {
+    // Two looks, one interval apart, while the show is at `showTime`: the change is seen,
+    // then reported.
+    SReloadChanges Look(CLiveReload& reload, int showTime = 0) {
         m_now += kInterval;
-        const SReloadChanges first = reload.Poll(m_now);
+        const SReloadChanges first = reload.Poll(m_now, showTime);
         EXPECT_FALSE(first.script) << "reported on the look that first saw it";
         m_now += kInterval;
-        return reload.Poll(m_now);
+        return reload.Poll(m_now, showTime);
     }
 
     CTempDir m_dir;
@@ -51,7 +53,7 @@ protected:
 TEST_F(CLiveReloadTest, ABrokenSaveKeepsItsErrorsUntilAGoodOne) {
     Save(m_dir.Path("brimsel.zaplex"), "0 start CLEAR layer 0\n1000 end\n");
     CLiveReload reload(Source(), static_cast<int>(kInterval.count()));
-    EXPECT_FALSE(reload.Poll(m_now).script) << "the script as the show started is not news";
+    EXPECT_FALSE(reload.Poll(m_now, 0).script) << "the script as the show started is not news";
 
     std::string junk;
     for (int i = 0; i < 10; ++i) {
@@ -63,6 +65,7 @@ TEST_F(CLiveReloadTest, ABrokenSaveKeepsItsErrorsUntilAGoodOne) {
         bool ok;
         std::vector<std::string> errorPrefixes; // of ErrorLines(), in order
         size_t events;                          // of the new timeline when ok
+        int showTime = 0;                       // where the show is when it is read, ms
     };
     const SSave saves[] = {
         {"one bad line",
@@ -97,10 +100,29 @@ TEST_F(CLiveReloadTest, ABrokenSaveKeepsItsErrorsUntilAGoodOne) {
          true,
          {},
          3},
+        {"a prefix that ends before the show's time",
+         "0 start CLEAR layer 0\n0 start FADE layer 9\n1000 float FADE SPEED 5\n",
+         false,
+         {"brimsel.zaplex: the script ends at 0:01.000, before 0:05.000 where the show is: the "
+          "previous script plays on"},
+         0,
+         5000},
+        {"a script that ends at the show's time",
+         "0 start CLEAR layer 0\n5000 end\n",
+         false,
+         {"brimsel.zaplex: the script ends at 0:05.000, before 0:05.000 where the show is"},
+         0,
+         5000},
+        {"a script that ends just after the show's time",
+         "0 start CLEAR layer 0\n5001 end\n",
+         true,
+         {},
+         2,
+         5000},
     };
     for (const SSave& save : saves) {
         Save(m_dir.Path("brimsel.zaplex"), save.text);
-        const SReloadChanges changes = Look(reload);
+        const SReloadChanges changes = Look(reload, save.showTime);
         EXPECT_TRUE(changes.script) << save.what;
         EXPECT_EQ(changes.scriptOk, save.ok) << save.what;
         const std::vector<std::string> lines = reload.ErrorLines();
@@ -123,8 +145,8 @@ TEST_F(CLiveReloadTest, PicturesAndMusicAreReportedApartFromTheScript) {
     WriteFile(m_dir.Path("song.xm"), "x");
     CLiveReload reload(Source(), static_cast<int>(kInterval.count()));
     reload.WatchPictures({m_dir.Path("a.jpg"), m_dir.Path("b.jpg"), m_dir.Path("a.jpg")});
-    reload.WatchOther(m_dir.Path("song.xm"));
-    reload.Poll(m_now);
+    reload.WatchMusic(m_dir.Path("song.xm"));
+    reload.Poll(m_now, 0);
 
     Save(m_dir.Path("b.jpg"), "bb");
     Save(m_dir.Path("song.xm"), "xx");
@@ -149,4 +171,26 @@ TEST_F(CLiveReloadTest, PicturesAndMusicAreReportedApartFromTheScript) {
     reload.FileRead(m_dir.Path("a.jpg"), "");
     reload.FileRead(m_dir.Path("b.jpg"), "");
     EXPECT_EQ(reload.ErrorLines().size(), 1u);
+
+    // A good script the show cannot take up keeps its reason on screen instead.
+    Save(m_dir.Path("brimsel.zaplex"), "music other.xm\n0 start CLEAR layer 0\n1000 end\n");
+    changes = Look(reload);
+    EXPECT_TRUE(changes.scriptOk);
+    SDiagnostic refused;
+    refused.file = "brimsel.zaplex";
+    refused.line = 1;
+    refused.message = "music other.xm does not load: No such file or directory";
+    reload.ScriptRefused(refused);
+    EXPECT_EQ(reload.ErrorLines(), std::vector<std::string>{refused.Format()});
+
+    // Once the script names other music, the old file is no longer watched.
+    WriteFile(m_dir.Path("other.xm"), "o");
+    reload.WatchMusic(m_dir.Path("other.xm"));
+    Save(m_dir.Path("song.xm"), "xxx");
+    Save(m_dir.Path("other.xm"), "oo");
+    changes = Look(reload);
+    EXPECT_EQ(changes.others, std::vector<std::string>{m_dir.Path("other.xm")});
+    reload.WatchMusic("");
+    Save(m_dir.Path("other.xm"), "ooo");
+    EXPECT_TRUE(Look(reload).others.empty());
 }

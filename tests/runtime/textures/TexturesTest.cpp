@@ -1,6 +1,7 @@
 // The texture store without GL: decoding good and damaged files, pictures too large to decode,
-// files that are no pictures or too large to read, handles, the shared decode, alpha from
-// brightness and the resolution of names written with backslashes.
+// files that are no pictures or too large to read, the cap on all decoded pictures together,
+// handles, the shared decode, alpha from brightness and the resolution of names written with
+// backslashes.
 #include "Textures.h"
 
 #include <gtest/gtest.h>
@@ -424,6 +425,77 @@ TEST_F(CTextureFolder, RotateTurnsThePictureClockwiseInQuarterTurns) {
         EXPECT_TRUE(Near(At(picture, 2, 2), c.topLeft));
         EXPECT_TRUE(Near(At(picture, c.width - 3, 2), c.topRight));
     }
+}
+
+// The decoded pictures of a store share one cap, counted as the store keeps them (4 bytes a
+// pixel): a picture that would take the total beyond it is refused before it is decoded,
+// naming the largest pictures held; a file decoded already costs nothing more, a picture that
+// fails after its size was read gives its share back, and so do Clear and a reload's old
+// picture, on the background decoders too.
+TEST_F(CTextureFolder, DecodedPicturesShareOneCapThatNamesTheLargestWhenItRefuses) {
+    // 64 x 64 takes 16 KiB, 64 x 32 8 KiB, 32 x 32 4 KiB.
+    Write("textures/a.jpg", EncodeJpeg(64, 64, EJpegKind::Rgb));
+    Write("textures/b.jpg", EncodeJpeg(64, 32, EJpegKind::Rgb));
+    Write("textures/c.jpg", EncodeJpeg(32, 32, EJpegKind::Grey));
+    Write("textures/d.jpg", EncodeJpeg(32, 32, EJpegKind::Rgb));
+    Write("textures/e.jpg", EncodeJpeg(64, 64, EJpegKind::Progressive));
+    Write("textures/cut.jpg", Truncated(EncodeJpeg(64, 64, EJpegKind::Rgb)));
+    const long long kKiB = 1024;
+    CTextureStore store(32 * kKiB);
+    store.SetDataDir(m_dir.string());
+    const STextureLoadArgs args;
+    // A picture cut off after its header has taken its share and must give it back.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(store.Load("textures/cut.jpg", args), 0u);
+        EXPECT_EQ(store.LastError().rfind("textures/cut.jpg: truncated or corrupt data", 0), 0u)
+            << store.LastError();
+    }
+    ASSERT_NE(store.Load("textures/a.jpg", args), 0u) << store.LastError();
+    ASSERT_NE(store.Load("textures/b.jpg", args), 0u) << store.LastError();
+    ASSERT_NE(store.Load("textures/c.jpg", args), 0u) << store.LastError();
+    ASSERT_NE(store.Load("textures/a.jpg", args), 0u) << "decoded once: " << store.LastError();
+    // 28 KiB held: neither 4 KiB more at 32 KiB exactly...
+    ASSERT_NE(store.Load("textures/d.jpg", args), 0u) << store.LastError();
+    // ... nor 16 KiB beyond it.
+    EXPECT_EQ(store.Load("textures/e.jpg", args), 0u);
+    EXPECT_EQ(store.LastError(),
+              "textures/e.jpg: 64x64 takes 16 KiB decoded; with the 32 KiB the pictures decoded so "
+              "far hold, that is more than the 32 KiB all pictures may have together (the "
+              "largest: textures/a.jpg 16 KiB, textures/b.jpg 8 KiB, textures/c.jpg 4 KiB)");
+    // A reload needs room for the new picture beside the old one until it replaces it: none
+    // here, and the old one stays.
+    std::string error;
+    EXPECT_FALSE(store.Reload((m_dir / "textures/d.jpg").string(), error));
+    EXPECT_EQ(error.rfind("textures/d.jpg: 32x32 takes 4 KiB decoded; with the 32 KiB", 0), 0u)
+        << error;
+
+    // Cleared, everything fits again; a reload gives the old picture's share back, so that 16
+    // KiB are held after each and the next finds room beside them.
+    store.Clear();
+    ASSERT_NE(store.Load("textures/e.jpg", args), 0u) << store.LastError();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(store.Reload((m_dir / "textures/e.jpg").string(), error)) << error;
+    }
+    ASSERT_NE(store.Load("textures/a.jpg", args), 0u) << store.LastError();
+
+    // Decoded ahead on other threads, the same cap holds: of a, b, c and e (44 KiB) one of the
+    // 16 KiB pictures does not fit.
+    store.Clear();
+    const std::vector<std::string> files = {"textures/a.jpg", "textures/b.jpg", "textures/c.jpg",
+                                            "textures/e.jpg"};
+    store.Predecode(files);
+    int refused = 0;
+    for (const std::string& file : files) {
+        if (store.Load(file, args) == 0) {
+            ++refused;
+            EXPECT_NE(store.LastError().find(" takes 16 KiB decoded; with the "), std::string::npos)
+                << store.LastError();
+            EXPECT_NE(store.LastError().find("more than the 32 KiB all pictures may have"),
+                      std::string::npos)
+                << store.LastError();
+        }
+    }
+    EXPECT_EQ(refused, 1);
 }
 
 TEST(CTextureStore, NamesWithEitherSeparatorResolveInsideTheDataFolder) {
