@@ -92,7 +92,9 @@ TEST(OutputFiles, EachKindOfNameUnderTheHashFileIsWrittenOrRefused) {
              EXPECT_LT(text.find("script "), text.find("0 "));
              EXPECT_EQ(KindOf(dir.Path("to-stdout")), S_IFLNK);
          }},
-        {"/dev/stdout on a pipe", "--hash-frames /dev/stdout | cat > " + out, 0, "",
+        // Not /dev/stdout itself: should the program ever replace the name again, run as root
+        // it would replace the system's own.
+        {"standard output on a pipe", "--hash-frames /proc/self/fd/1 | cat > " + out, 0, "",
          [&] { EXPECT_EQ(HashLines(ReadFile(out)), 6); }},
         {"a link to a file is refused", "--hash-frames " + dir.Path("to-file"), 2,
          "it is a symbolic link to a file (name that file itself)",
