@@ -189,12 +189,14 @@ bool RoomForTheGLDriver(std::string& error) {
     }
     // Measured with llvmpipe, whose context starts a rasterizer thread a core (LP_NUM_THREADS
     // says how many, when set): 232 MB of address space with one thread and 16.5 MB for each
-    // further one.
+    // further one. The room looked for is 128 MB more, for what the driver takes once it draws
+    // and for what other threads take meanwhile (pictures decoded ahead): with less, the driver
+    // still crashed now and then under a limit just above what it needs.
     const char* threadsSet = std::getenv("LP_NUM_THREADS");
     long threads = threadsSet != nullptr ? std::strtol(threadsSet, nullptr, 10)
                                          : sysconf(_SC_NPROCESSORS_ONLN);
     threads = std::max(1L, threads);
-    const size_t needed = static_cast<size_t>(240 + 17 * threads) * 1024 * 1024;
+    const size_t needed = static_cast<size_t>(240 + 128 + 17 * threads) * 1024 * 1024;
     void* room =
         mmap(nullptr, needed, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED) {

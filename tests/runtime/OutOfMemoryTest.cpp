@@ -70,9 +70,9 @@ long PeakAddressSpaceKb(const std::string& args) {
 
 } // namespace
 
-// Rendering offscreen and exporting: the limits step from above what the run takes down to
-// well under half of it, through where the export's threads and ffmpeg cannot start and where
-// the GL driver could not (and would crash or hang trying). Where the run takes its address
+// Rendering offscreen and exporting: the limits step from well above what the run takes (the
+// GL driver's start asks for room to spare) down to well under half of it, through where the
+// GL driver could not start (and would crash or hang trying). Where the run takes its address
 // space depends on the machine (the GL driver starts a thread a core), so the steps are
 // fractions of a run without a limit.
 TEST(OutOfMemory, AnOffscreenRunOrExportEndsWithALineAndLeavesNoPartialFile) {
@@ -90,9 +90,10 @@ TEST(OutOfMemory, AnOffscreenRunOrExportEndsWithALineAndLeavesNoPartialFile) {
         const std::string args = mode + " --size 160x90 --data " + data.Dir();
         const long peakKb = PeakAddressSpaceKb(args);
         ASSERT_GT(peakKb, 0);
+        Shell("rm -f " + out.Path("show.mp4"));
         int ranOut = 0;
         int succeeded = 0;
-        for (int percent = 115; percent >= 40; percent -= 5) {
+        for (int percent = 160; percent >= 40; percent -= 10) {
             const long limitKb = peakKb * percent / 100;
             SCOPED_TRACE(std::to_string(limitKb / 1024) + " MiB");
             // Killed, not asked, should it ever hang: it holds back SIGTERM while it renders.
@@ -117,5 +118,53 @@ TEST(OutOfMemory, AnOffscreenRunOrExportEndsWithALineAndLeavesNoPartialFile) {
         }
         EXPECT_GT(ranOut, 0);
         EXPECT_GT(succeeded, 0);
+    }
+}
+
+// The system refuses the program's threads from the first on, then from the second, and so
+// on (a preloaded library stands in for the system): the decoders of pictures, the export's
+// writers. Each run either plays or ends with one line and exit code 1, and an export leaves
+// no partial file behind.
+TEST(OutOfMemory, AThreadTheSystemRefusesEndsTheRunWithALine) {
+#ifdef BRIMSEL_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer's runtime must come before any preloaded library";
+#endif
+    if (!OnPath("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    CDataFolder data(kShortShow);
+    CTempDir out;
+    const std::vector<std::string> modes = {"--headless", "--video " + out.Path("show.mp4")};
+    for (const std::string& mode : modes) {
+        SCOPED_TRACE(mode);
+        int refused = 0;
+        int played = 0;
+        for (int allowed = 0; allowed <= 12; ++allowed) {
+            SCOPED_TRACE(std::to_string(allowed) + " threads allowed");
+            const SRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY LD_PRELOAD=" +
+                                   std::string(BRIMSEL_TEST_REFUSE_THREADS) +
+                                   " BRIMSEL_TEST_THREADS=" + std::to_string(allowed) +
+                                   " timeout -s KILL 60 " + Brimsel() + " " + mode +
+                                   " --size 160x90 --data " + data.Dir() + " 2>&1 >/dev/null");
+            const bool exported = run.exitCode == 0 && mode != "--headless";
+            EXPECT_EQ(List(out.Dir()).size(), exported ? 1u : 0u) << run.output;
+            Shell("rm -f " + out.Path("show.mp4"));
+            if (run.exitCode == 0) {
+                ++played;
+                continue;
+            }
+            EXPECT_EQ(run.exitCode, 1) << run.output;
+            EXPECT_EQ(LinesStartingWith(run.output, "brimsel: ").size(), 1u) << run.output;
+            EXPECT_EQ(run.output.find("terminate called"), std::string::npos) << run.output;
+            ++refused;
+        }
+        // Headless, the threads only decode pictures ahead, which loading does itself when
+        // they are missing; an export needs its writers.
+        if (mode == "--headless") {
+            EXPECT_EQ(refused, 0);
+        } else {
+            EXPECT_GT(refused, 0);
+        }
+        EXPECT_GT(played, 0);
     }
 }
