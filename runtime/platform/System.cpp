@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -193,8 +194,13 @@ bool RoomForTheGLDriver(std::string& error) {
     // and for what other threads take meanwhile (pictures decoded ahead): with less, the driver
     // still crashed now and then under a limit just above what it needs.
     const char* threadsSet = std::getenv("LP_NUM_THREADS");
-    long threads = threadsSet != nullptr ? std::strtol(threadsSet, nullptr, 10)
-                                         : sysconf(_SC_NPROCESSORS_ONLN);
+    // The driver counts the cores this process may run on, as taskset or a container sets.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const long usable = sched_getaffinity(0, sizeof cores, &cores) == 0
+                            ? CPU_COUNT(&cores)
+                            : sysconf(_SC_NPROCESSORS_ONLN);
+    long threads = threadsSet != nullptr ? std::strtol(threadsSet, nullptr, 10) : usable;
     threads = std::max(1L, threads);
     const size_t needed = static_cast<size_t>(240 + 128 + 17 * threads) * 1024 * 1024;
     void* room =
