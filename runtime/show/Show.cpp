@@ -429,7 +429,9 @@ CEffect* CShow::FindEffect(const std::string& name) const {
 
 // The soundtrack the script names starts loading while the display opens. A silent show
 // (the start-up record says so) leaves it alone, but --check still reads it. It is rendered
-// ahead only where it will be heard: in a window and in an export with sound.
+// ahead only where it will be heard, in a window and in an export with sound, and only up to
+// the show's end: a jump lands on what is rendered, and playback past the end (a script made
+// longer in the edit mode) is rendered as it comes.
 void CShow::OpenMusic() {
     if (m_timeline.music.empty() || !(m_settings.music || m_settings.check)) {
         return;
@@ -437,7 +439,8 @@ void CShow::OpenMusic() {
     m_soundtrack.Open(m_dataDir + "/" + m_timeline.music);
     const bool heard = !m_settings.headless || (!m_settings.videoFile.empty() && !m_settings.muted);
     if (heard && !m_settings.check) {
-        m_soundtrack.Music().Render();
+        const int stop = StopTime(m_settings, m_timeline.EndTime());
+        m_soundtrack.Music().Render(CMusic::FrameAt(static_cast<int64_t>(stop)));
     }
 }
 

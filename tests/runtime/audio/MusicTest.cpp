@@ -202,6 +202,62 @@ TEST(Music, FramesNotRenderedYetAreSilenceAndCounted) {
     EXPECT_FALSE(Silent(got, 0, 100));
 }
 
+TEST(Music, RendersWhatIsAskedForAndAheadOfReadsWithTheSamplesOfOneRender) {
+    CScratch scratch;
+    // 64 s: two patterns of 256 rows of 125 ms, far more than the requests below reach.
+    SXmSong song = ToneSong(256, {0, 5, 17, 40, 99, 200}, {3, 12, 30, 70, 150, 230});
+    song.patterns.push_back(song.patterns[0]);
+    song.order = {0, 1};
+    const std::string path = scratch.File("long.xm");
+    ASSERT_TRUE(WriteXmFile(song, path));
+    CMusic whole;
+    whole.Open(path);
+    const std::vector<int16_t> all = RenderAll(whole);
+    ASSERT_EQ(whole.Frames(), 512 * 6000);
+
+    CMusic music;
+    music.Open(path);
+    // libopenmpt is read 100 ms at a time: what is rendered ends on the first whole 100 ms at
+    // or after what is needed.
+    const int64_t chunk = CMusic::kRate / 10;
+    const auto roundUp = [chunk](int64_t frames) { return (frames + chunk - 1) / chunk * chunk; };
+    const struct {
+        const char* what;
+        int64_t render;   // Render(frames), or -1
+        int64_t readFrom; // a device's request of 1024 frames from here, or -1
+        int64_t waitFor;  // WaitRendered(frames), or -1
+        int64_t rendered; // what is held once the rendering settles
+    } steps[] = {
+        {"nothing asked", -1, -1, -1, 0},
+        {"the show's end", CMusic::FrameAt(3210), -1, -1, roundUp(CMusic::FrameAt(3210))},
+        {"less than before", CMusic::FrameAt(1000), -1, -1, roundUp(CMusic::FrameAt(3210))},
+        {"a read", -1, CMusic::FrameAt(2000), -1,
+         roundUp(CMusic::FrameAt(2000) + 1024 + CMusic::kAheadFrames)},
+        {"a read behind", -1, 0, -1, roundUp(CMusic::FrameAt(2000) + 1024 + CMusic::kAheadFrames)},
+        {"a jump", -1, -1, CMusic::FrameAt(30500), roundUp(CMusic::FrameAt(30500))},
+        {"playing on past the show's end", -1, CMusic::FrameAt(30000), -1,
+         roundUp(CMusic::FrameAt(30000) + 1024 + CMusic::kAheadFrames)},
+    };
+    std::vector<int16_t> request(1024 * 2);
+    for (const auto& step : steps) {
+        if (step.render >= 0) {
+            music.Render(step.render);
+        }
+        if (step.readFrom >= 0) {
+            music.Read(step.readFrom, 1024, request.data());
+        }
+        if (step.waitFor >= 0) {
+            ASSERT_TRUE(music.WaitRendered(step.waitFor)) << step.what;
+        }
+        ASSERT_TRUE(music.WaitSettled()) << step.what;
+        EXPECT_EQ(music.RenderedFrames(), step.rendered) << step.what;
+        EXPECT_FALSE(music.RenderFinished()) << step.what;
+    }
+    // Rendered in steps, the song is the song rendered in one go.
+    EXPECT_EQ(RenderAll(music), all);
+    EXPECT_TRUE(music.RenderFinished());
+}
+
 TEST(Music, MissingOrDamagedFilesAreErrorsNamingTheFile) {
     CScratch scratch;
     std::vector<uint8_t> good = WriteXm(ToneSong(8, {0}, {4}));
