@@ -1,6 +1,7 @@
 #include "Music.h"
 
 #include "BoundedFile.h"
+#include "ModuleCheck.h"
 
 #include <libopenmpt/libopenmpt.h>
 
@@ -63,6 +64,7 @@ struct CMusic::SImpl {
     bool loaded = false;
     bool loadFailed = false;
     std::string error;
+    SModuleFacts facts; // written before `loaded`
     // The worker waits with everything asked for rendered (under `mutex`).
     bool idle = false;
     std::atomic<bool> stop{false};
@@ -110,25 +112,13 @@ struct CMusic::SImpl {
         if (!ReadModuleFile(bytes)) {
             return nullptr;
         }
-        int code = 0;
-        const char* message = nullptr;
-        openmpt_module* module = openmpt_module_create_from_memory2(
-            bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-            nullptr, &code, &message, nullptr);
+        std::string why;
+        openmpt_module* module = LoadModule(bytes.data(), bytes.size(), facts, why);
         if (module == nullptr) {
-            error = path + ": not a module that can be played" +
-                    (message != nullptr && message[0] != '\0' ? std::string(" (") + message + ")"
-                                                              : std::string());
-            openmpt_free_string(message);
+            error = path + ": " + why;
             return nullptr;
         }
-        openmpt_free_string(message);
-        // The song plays once and then is silent; samples are plain (no dither noise), so
-        // two renders of one file are identical.
-        openmpt_module_set_repeat_count(module, 0);
-        openmpt_module_ctl_set_text(module, "play.at_end", "stop");
-        openmpt_module_ctl_set_integer(module, "dither", 0);
-        const double seconds = openmpt_module_get_duration_seconds(module);
+        const double seconds = facts.seconds;
         if (seconds > 0.0 && seconds < static_cast<double>(kMaxBlocks)) {
             estimatedFrames = static_cast<int64_t>(seconds * kRate + 0.5);
         } else {
@@ -310,6 +300,10 @@ int CMusic::Read(int64_t from, int count, int16_t* out) const {
     while (end > seen && !s.readTo.compare_exchange_weak(seen, end, std::memory_order_relaxed)) {
     }
     return missing;
+}
+
+const SModuleFacts& CMusic::Facts() const {
+    return m_impl->facts;
 }
 
 const std::string& CMusic::Path() const {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+struct SModuleFacts;
+
 class CMusic {
 public:
     // Samples (frames of two channels) per second.
@@ -58,6 +60,8 @@ public:
     int Read(int64_t from, int count, int16_t* out) const;
 
     const std::string& Path() const;
+    // What loading told about the module: valid once WaitLoaded has returned true.
+    const SModuleFacts& Facts() const;
 
 private:
     struct SImpl;

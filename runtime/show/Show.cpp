@@ -17,6 +17,7 @@
 #include "HostEffectParams.h"
 #include "LiveReload.h"
 #include "LoadingScreen.h"
+#include "ModuleCheck.h"
 #include "Overlay.h"
 #include "Options.h"
 #include "PicturesToLoad.h"
@@ -291,6 +292,13 @@ int CShow::Check() {
     }
     if (!MusicLoaded()) {
         ++failed;
+    } else if (m_soundtrack.HasMusic()) {
+        std::vector<SDiagnostic> warnings;
+        LintMusic(m_timeline, m_soundtrack.Music().Facts(), warnings);
+        for (const SDiagnostic& d : warnings) {
+            std::printf("%s\n", d.Format().c_str());
+        }
+        std::fflush(stdout);
     }
     if (failed != 0) {
         return kExitFailed;

@@ -271,6 +271,11 @@ TEST(Music, MissingOrDamagedFilesAreErrorsNamingTheFile) {
         {"empty.xm", {}, true, "empty"},
         {"noise.xm", std::vector<uint8_t>(3000, 0xA7), true, "not a module"},
         {"header.xm", std::vector<uint8_t>(good.begin(), good.begin() + 60), true, "not a module"},
+        {"cut-pattern.xm", std::vector<uint8_t>(good.begin(), good.begin() + 340), true,
+         "damaged module: cut short at byte 340, in pattern 1 of the 1 patterns its header "
+         "declares"},
+        {"cut-sample.xm", std::vector<uint8_t>(good.begin(), good.end() - 1), true,
+         "in the sample data of instrument 1 of the 1 instruments"},
         {"fifo.xm", {}, false, "not a regular file"},
         {"folder.xm", {}, false, "not a regular file"},
     };

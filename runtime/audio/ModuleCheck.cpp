@@ -1,0 +1,210 @@
+#include "ModuleCheck.h"
+
+#include "TimelineDiagnostics.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+uint32_t Le16(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+
+uint32_t Le32(const uint8_t* p) {
+    return Le16(p) | Le16(p + 2) << 16;
+}
+
+// An XM sample header is 40 bytes whatever the instrument says (libopenmpt reads it so too).
+constexpr uint64_t kXmSampleHeader = 40;
+
+// "125", "125.5", "107.143": up to three decimals, none that are zero.
+std::string Decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    std::string s = text;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') {
+        s.pop_back();
+    }
+    return s;
+}
+
+void CollectNote(const char* message, void* user) {
+    auto* notes = static_cast<std::vector<std::string>*>(user);
+    if (message != nullptr && message[0] != '\0' && notes->size() < 20) {
+        notes->push_back(message);
+    }
+}
+
+} // namespace
+
+bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
+                      std::string& problem) {
+    layout = SModuleLayout();
+    // The header as FastTracker 2.04 writes it; older versions order their parts otherwise
+    // and are left to libopenmpt.
+    if (size < 80 || std::memcmp(data, "Extended Module: ", 17) != 0 || Le16(data + 58) < 0x0104) {
+        return true;
+    }
+    layout.known = true;
+    layout.patterns = static_cast<int>(Le16(data + 70));
+    layout.instruments = static_cast<int>(Le16(data + 72));
+    const auto cut = [&](const std::string& where) {
+        problem = "cut short at byte " + std::to_string(size) + ", in " + where;
+        return false;
+    };
+    const auto fits = [size](uint64_t end) { return end <= size; };
+    uint64_t at = 60 + static_cast<uint64_t>(Le32(data + 60));
+    const std::string ofPatterns =
+        " of the " + std::to_string(layout.patterns) + " patterns its header declares";
+    for (int p = 0; p < layout.patterns; ++p) {
+        const std::string where = "pattern " + std::to_string(p + 1) + ofPatterns;
+        if (!fits(at + 9)) {
+            return cut(where);
+        }
+        const uint64_t end = at + Le32(data + at) + Le16(data + at + 7);
+        if (!fits(end)) {
+            return cut(where);
+        }
+        at = end;
+        ++layout.wholePatterns;
+    }
+    const std::string ofInstruments =
+        " of the " + std::to_string(layout.instruments) + " instruments its header declares";
+    for (int i = 0; i < layout.instruments; ++i) {
+        const std::string where = "instrument " + std::to_string(i + 1) + ofInstruments;
+        if (!fits(at + 4)) {
+            return cut(where);
+        }
+        const uint64_t headerSize = Le32(data + at);
+        if (!fits(at + std::max<uint64_t>(headerSize, 4))) {
+            return cut(where);
+        }
+        // A header too short to hold the sample count is an instrument without samples.
+        const uint32_t samples = headerSize >= 29 ? Le16(data + at + 27) : 0;
+        layout.samples += static_cast<int>(samples);
+        uint64_t sample = at + headerSize;
+        uint64_t bytes = 0;
+        for (uint32_t s = 0; s < samples; ++s) {
+            if (!fits(sample + kXmSampleHeader)) {
+                return cut("the sample headers of " + where);
+            }
+            const uint64_t length = Le32(data + sample);
+            const bool sixteenBit = (data[sample + 14] & 0x10) != 0;
+            // 0xAD in the reserved byte: ModPlug's 4-bit ADPCM, a 16-byte table and two
+            // samples a byte.
+            const bool adpcm = data[sample + 17] == 0xAD && !sixteenBit;
+            bytes += adpcm ? 16 + (length + 1) / 2 : length;
+            sample += kXmSampleHeader;
+        }
+        if (!fits(sample + bytes)) {
+            return cut("the sample data of " + where);
+        }
+        at = sample + bytes;
+        ++layout.wholeInstruments;
+    }
+    return true;
+}
+
+openmpt_module* LoadModule(const uint8_t* data, size_t size, SModuleFacts& facts,
+                           std::string& error) {
+    facts = SModuleFacts();
+    int code = 0;
+    const char* message = nullptr;
+    openmpt_module* module = openmpt_module_create_from_memory2(
+        data, size, CollectNote, &facts.notes, openmpt_error_func_ignore, nullptr, &code, &message,
+        nullptr);
+    if (module == nullptr) {
+        error = "not a module that can be played" + (message != nullptr && message[0] != '\0'
+                                                         ? std::string(" (") + message + ")"
+                                                         : std::string());
+        openmpt_free_string(message);
+        return nullptr;
+    }
+    openmpt_free_string(message);
+    SModuleLayout layout;
+    std::string problem;
+    if (!WalkModuleLayout(data, size, layout, problem)) {
+        error = "damaged module: " + problem;
+        openmpt_module_destroy(module);
+        return nullptr;
+    }
+    const int patterns = openmpt_module_get_num_patterns(module);
+    const int samples = openmpt_module_get_num_samples(module);
+    if (layout.known && (patterns < layout.patterns || samples < layout.samples)) {
+        error = "damaged module: libopenmpt read " + std::to_string(patterns) + " of the " +
+                std::to_string(layout.patterns) + " patterns and " + std::to_string(samples) +
+                " of the " + std::to_string(layout.samples) + " samples the file declares";
+        openmpt_module_destroy(module);
+        return nullptr;
+    }
+    const char* warnings = openmpt_module_get_metadata(module, "warnings");
+    if (warnings != nullptr) {
+        // One warning a line; those the log has given already are not said twice.
+        const std::string text = warnings;
+        for (size_t from = 0; from < text.size();) {
+            size_t end = text.find('\n', from);
+            end = end == std::string::npos ? text.size() : end;
+            const std::string line = text.substr(from, end - from);
+            if (!line.empty() && facts.notes.size() < 20 &&
+                std::find(facts.notes.begin(), facts.notes.end(), line) == facts.notes.end()) {
+                facts.notes.push_back(line);
+            }
+            from = end + 1;
+        }
+    }
+    openmpt_free_string(warnings);
+    facts.seconds = openmpt_module_get_duration_seconds(module);
+    facts.speed = openmpt_module_get_current_speed(module);
+    facts.tempo = openmpt_module_get_current_tempo(module);
+    // The song plays once and then is silent; samples are plain (no dither noise), so two
+    // renders of one file are identical.
+    openmpt_module_set_repeat_count(module, 0);
+    openmpt_module_ctl_set_text(module, "play.at_end", "stop");
+    openmpt_module_ctl_set_integer(module, "dither", 0);
+    return module;
+}
+
+void LintMusic(const STimeline& timeline, const SModuleFacts& facts,
+               std::vector<SDiagnostic>& warnings) {
+    const std::string& name = timeline.music;
+    const auto warn = [&](int line, const std::string& message) {
+        warnings.push_back({timeline.file, line, true, message});
+    };
+    const int showMs = timeline.EndTime();
+    const double songMs = std::max(0.0, facts.seconds * 1000.0);
+    if (showMs - songMs > kMusicShortMs) {
+        const int song = static_cast<int>(std::lround(songMs));
+        warn(timeline.musicLine, name + " lasts " + FormatTimelineTime(song) + ", the show " +
+                                     FormatTimelineTime(showMs) + ": the last " +
+                                     FormatTimelineTime(showMs - song) + " play in silence");
+    }
+    if (timeline.tempo.milliBpm != 0 && facts.speed > 0 && facts.tempo > 0) {
+        // A tick lasts 2.5 / tempo s, a row `speed` ticks.
+        const double rowsAMinute = 24.0 * facts.tempo / facts.speed;
+        const double beatsAMinute = timeline.tempo.Bpm();
+        bool fits = false;
+        for (int rows : {1, 2, 3, 4, 6, 8, 12, 16}) {
+            // How far the script's beats have drifted from the rows by the show's end.
+            const double drift = std::fabs(1.0 - rows * beatsAMinute / rowsAMinute) * showMs;
+            fits = fits || drift <= kTempoDriftMs;
+        }
+        if (!fits) {
+            const std::string bpm = Decimal(timeline.tempo.Bpm());
+            warn(timeline.tempo.line, "tempo " + bpm + " does not match " + name +
+                                          ", which starts at tempo " + std::to_string(facts.tempo) +
+                                          ", speed " + std::to_string(facts.speed) + ": " +
+                                          Decimal(rowsAMinute / 4.0) +
+                                          " beats a minute at four rows a beat (a beat of " + bpm +
+                                          " is " + Decimal(rowsAMinute / beatsAMinute) + " rows)");
+        }
+    }
+    for (const std::string& note : facts.notes) {
+        warn(timeline.musicLine, name + ": libopenmpt: " + timeline_detail::Quote(note));
+    }
+}
