@@ -1,8 +1,9 @@
 // Writes the module fuzz target's small seeds: whole XM files of one and of two patterns, a
 // slow song that lasts hours, one on another tempo and speed, a noise sample, and copies cut
 // short in a pattern, in the instrument and in its sample data. The project's module is a seed
-// too (a link to music/brimsel.xm). Kept in fuzz/corpus/module; run this again after changing
-// what the walk checks:
+// too (a link to music/brimsel.xm), and so is many-patterns.xm, an input the target found:
+// 104 KB declaring 23853 patterns, which libopenmpt took 1.7 GB to load before the walk refused
+// it. Kept in fuzz/corpus/module; run this again after changing what the walk checks:
 //   build-fuzz/fuzz/ModuleSeeds fuzz/corpus/module
 #include "XmWriter.h"
 

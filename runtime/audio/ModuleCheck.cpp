@@ -21,6 +21,9 @@ uint32_t Le32(const uint8_t* p) {
 
 // An XM sample header is 40 bytes whatever the instrument says (libopenmpt reads it so too).
 constexpr uint64_t kXmSampleHeader = 40;
+// FastTracker 2's limits.
+constexpr int kXmMaxPatterns = 256;
+constexpr int kXmMaxInstruments = 128;
 
 // "125", "125.5", "107.143": up to three decimals, none that are zero.
 std::string Decimal(double value) {
@@ -54,6 +57,16 @@ bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
     layout.known = true;
     layout.patterns = static_cast<int>(Le16(data + 70));
     layout.instruments = static_cast<int>(Le16(data + 72));
+    // libopenmpt takes more, and a pattern costs it memory for every row of every channel
+    // however few bytes the file spends on it: 104 KB declaring 23853 empty patterns made it
+    // take 1.7 GB.
+    if (layout.patterns > kXmMaxPatterns || layout.instruments > kXmMaxInstruments) {
+        layout.overLimits = true;
+        problem = "its header declares " + std::to_string(layout.patterns) + " patterns and " +
+                  std::to_string(layout.instruments) + " instruments; an XM holds at most " +
+                  std::to_string(kXmMaxPatterns) + " and " + std::to_string(kXmMaxInstruments);
+        return false;
+    }
     const auto cut = [&](const std::string& where) {
         problem = "cut short at byte " + std::to_string(size) + ", in " + where;
         return false;
@@ -114,6 +127,13 @@ bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
 openmpt_module* LoadModule(const uint8_t* data, size_t size, SModuleFacts& facts,
                            std::string& error) {
     facts = SModuleFacts();
+    SModuleLayout layout;
+    std::string problem;
+    const bool whole = WalkModuleLayout(data, size, layout, problem);
+    if (layout.overLimits) {
+        error = "damaged module: " + problem;
+        return nullptr;
+    }
     int code = 0;
     const char* message = nullptr;
     openmpt_module* module = openmpt_module_create_from_memory2(
@@ -127,9 +147,7 @@ openmpt_module* LoadModule(const uint8_t* data, size_t size, SModuleFacts& facts
         return nullptr;
     }
     openmpt_free_string(message);
-    SModuleLayout layout;
-    std::string problem;
-    if (!WalkModuleLayout(data, size, layout, problem)) {
+    if (!whole) {
         error = "damaged module: " + problem;
         openmpt_module_destroy(module);
         return nullptr;

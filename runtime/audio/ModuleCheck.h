@@ -24,7 +24,8 @@ struct SModuleFacts {
 
 // The parts a module's header declares and how many of them the file holds whole.
 struct SModuleLayout {
-    bool known = false; // false for a format whose layout is not walked (only XM is)
+    bool known = false;      // false for a format whose layout is not walked (only XM is)
+    bool overLimits = false; // more patterns or instruments than the format holds
     int patterns = 0;
     int instruments = 0;
     int samples = 0; // declared in the instruments the file holds
@@ -32,8 +33,9 @@ struct SModuleLayout {
     int wholeInstruments = 0; // each with its sample headers and sample data
 };
 
-// Walks the layout of an XM file. False with `problem` ("cut short at byte 1000, in pattern 3
-// of the 28 its header declares") when the file ends before a part its header declares.
+// Walks the layout of an XM file. False with `problem` when the header declares more patterns
+// or instruments than an XM holds, or when the file ends before a part its header declares
+// ("cut short at byte 1000, in pattern 3 of the 28 patterns its header declares").
 bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
                       std::string& problem);
 
@@ -41,7 +43,8 @@ bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
 // and end in silence, with no dither. Null with `error` when libopenmpt cannot read it ("not a
 // module that can be played (...)"), and when it can but the file ends before a part its
 // header declares or libopenmpt read fewer patterns or samples than the file declares
-// ("damaged module: ...").
+// ("damaged module: ..."). A header beyond the format's limits is refused before libopenmpt
+// sees it.
 openmpt_module* LoadModule(const uint8_t* data, size_t size, SModuleFacts& facts,
                            std::string& error);
 

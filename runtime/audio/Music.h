@@ -27,8 +27,8 @@ public:
 
     // Starts reading `path` on a background thread and returns at once.
     void Open(const std::string& path);
-    // Waits until the file is read. False, with "PATH: reason", when it is missing or is no
-    // module libopenmpt can play.
+    // Waits until the file is read. False, with "PATH: reason", when it is missing, is no
+    // module libopenmpt can play or is damaged (see LoadModule).
     bool WaitLoaded(std::string& error);
     // Rendering stays this far (10 s) ahead of the last frame Read asked for, so that playback
     // past the frames asked for (a script made longer in the edit mode) never runs out.

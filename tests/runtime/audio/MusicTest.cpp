@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,6 +263,18 @@ TEST(Music, RendersWhatIsAskedForAndAheadOfReadsWithTheSamplesOfOneRender) {
 TEST(Music, MissingOrDamagedFilesAreErrorsNamingTheFile) {
     CScratch scratch;
     std::vector<uint8_t> good = WriteXm(ToneSong(8, {0}, {4}));
+    // 299 more patterns of 64 empty rows, 9 bytes each, after the song's own, and the header's
+    // count (bytes 70 and 71) beyond what the format holds: libopenmpt plays it, and such
+    // patterns cost it memory for every row however few bytes they take.
+    std::vector<uint8_t> manyPatterns = good;
+    manyPatterns[70] = 300 & 0xFF;
+    manyPatterns[71] = 300 >> 8;
+    const size_t patternEnd = 336 + 9 + (good[343] | good[344] << 8);
+    for (int p = 0; p < 299; ++p) {
+        const uint8_t empty[] = {9, 0, 0, 0, 0, 64, 0, 0, 0};
+        manyPatterns.insert(manyPatterns.begin() + static_cast<std::ptrdiff_t>(patternEnd),
+                            std::begin(empty), std::end(empty));
+    }
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -276,6 +290,9 @@ TEST(Music, MissingOrDamagedFilesAreErrorsNamingTheFile) {
          "declares"},
         {"cut-sample.xm", std::vector<uint8_t>(good.begin(), good.end() - 1), true,
          "in the sample data of instrument 1 of the 1 instruments"},
+        {"many-patterns.xm", manyPatterns, true,
+         "damaged module: its header declares 300 patterns and 1 instruments; an XM holds at "
+         "most 256 and 128"},
         {"fifo.xm", {}, false, "not a regular file"},
         {"folder.xm", {}, false, "not a regular file"},
     };
