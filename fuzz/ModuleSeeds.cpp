@@ -1,6 +1,7 @@
 // Writes the module fuzz target's small seeds: whole XM files of one and of two patterns, a
 // slow song that lasts hours, one on another tempo and speed, a noise sample, and copies cut
-// short in a pattern, in the instrument and in its sample data. The project's module is a seed
+// short in a pattern, in the instrument and in its sample data; MOD files of four and eight
+// channels, and copies cut short in a pattern and in the sample. The project's module is a seed
 // too (a link to music/brimsel.xm), and so is many-patterns.xm, an input the target found:
 // 104 KB declaring 23853 patterns, which libopenmpt took 1.7 GB to load before the walk refused
 // it. Kept in fuzz/corpus/module; run this again after changing what the walk checks:
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     noise.noise = true;
     noise.cycleSamples = 500;
     const std::vector<uint8_t> twoBytes = WriteXm(two);
+    const std::vector<uint8_t> mod = WriteMod(4);
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
         {"cut-in-instrument.xm",
          std::vector<uint8_t>(twoBytes.begin(), twoBytes.end() - 32 - 40 - 100)},
         {"cut-in-sample.xm", std::vector<uint8_t>(tone.begin(), tone.end() - 5)},
+        {"protracker.mod", mod},
+        {"eight-channels.mod", WriteMod(8)},
+        {"cut-in-pattern.mod", std::vector<uint8_t>(mod.begin(), mod.begin() + 1084 + 700)},
+        {"cut-in-sample.mod", std::vector<uint8_t>(mod.begin(), mod.end() - 10)},
     };
     for (const auto& seed : seeds) {
         if (!Write(dir + "/" + seed.name, seed.bytes)) {

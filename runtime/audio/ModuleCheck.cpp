@@ -44,16 +44,69 @@ void CollectNote(const char* message, void* user) {
     }
 }
 
-} // namespace
 
-bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
-                      std::string& problem) {
-    layout = SModuleLayout();
-    // The header as FastTracker 2.04 writes it; older versions order their parts otherwise
-    // and are left to libopenmpt.
-    if (size < 80 || std::memcmp(data, "Extended Module: ", 17) != 0 || Le16(data + 58) < 0x0104) {
-        return true;
+std::string CutShort(size_t size, const std::string& where) {
+    return "cut short at byte " + std::to_string(size) + ", in " + where;
+}
+
+// The channels a ProTracker-style signature at byte 1080 names ("M.K.", "6CHN", "12CH"...), 0
+// for none: a file without one is a 15-sample module, whose patterns are left to libopenmpt.
+int ModChannels(const uint8_t* tag) {
+    const std::string text(reinterpret_cast<const char*>(tag), 4);
+    if (text == "M.K." || text == "M!K!" || text == "FLT4" || text == "4CHN") {
+        return 4;
     }
+    if (text == "FLT8") {
+        return 8;
+    }
+    const auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+    if (digit(tag[0]) && text.compare(1, 3, "CHN") == 0) {
+        return tag[0] - '0';
+    }
+    if (digit(tag[0]) && digit(tag[1]) &&
+        (text.compare(2, 2, "CH") == 0 || text.compare(2, 2, "CN") == 0)) {
+        return (tag[0] - '0') * 10 + (tag[1] - '0');
+    }
+    return 0;
+}
+
+// 31 sample records of 30 bytes from byte 20 (the length, in words, at 22 big-endian), the
+// order list at 952, then the patterns (64 rows of 4 bytes a channel) as many as the highest
+// pattern the 128 orders name, then the samples' data one after the other.
+bool WalkMod(const uint8_t* data, size_t size, int channels, SModuleLayout& layout,
+             std::string& problem) {
+    layout.known = true;
+    layout.samples = 31;
+    int highest = 0;
+    for (int i = 0; i < 128; ++i) {
+        highest = std::max<int>(highest, data[952 + i]);
+    }
+    layout.patterns = highest + 1;
+    const uint64_t patternBytes = 64 * 4 * static_cast<uint64_t>(channels);
+    uint64_t at = 1084;
+    for (int p = 0; p < layout.patterns; ++p) {
+        if (at + patternBytes > size) {
+            problem = CutShort(size, "pattern " + std::to_string(p + 1) + " of the " +
+                                         std::to_string(layout.patterns) +
+                                         " patterns its order list names");
+            return false;
+        }
+        at += patternBytes;
+        ++layout.wholePatterns;
+    }
+    for (int i = 0; i < 31; ++i) {
+        const uint8_t* record = data + 20 + 30 * i;
+        at += 2 * static_cast<uint64_t>(record[22] << 8 | record[23]);
+        if (at > size) {
+            problem = CutShort(size, "the data of sample " + std::to_string(i + 1) +
+                                         " of the 31 its header declares");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WalkXm(const uint8_t* data, size_t size, SModuleLayout& layout, std::string& problem) {
     layout.known = true;
     layout.patterns = static_cast<int>(Le16(data + 70));
     layout.instruments = static_cast<int>(Le16(data + 72));
@@ -68,7 +121,7 @@ bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
         return false;
     }
     const auto cut = [&](const std::string& where) {
-        problem = "cut short at byte " + std::to_string(size) + ", in " + where;
+        problem = CutShort(size, where);
         return false;
     };
     const auto fits = [size](uint64_t end) { return end <= size; };
@@ -122,6 +175,21 @@ bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
         ++layout.wholeInstruments;
     }
     return true;
+}
+
+} // namespace
+
+bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
+                      std::string& problem) {
+    layout = SModuleLayout();
+    // The header as FastTracker 2.04 writes it; older versions order their parts otherwise
+    // and are left to libopenmpt.
+    if (size >= 80 && std::memcmp(data, "Extended Module: ", 17) == 0 &&
+        Le16(data + 58) >= 0x0104) {
+        return WalkXm(data, size, layout, problem);
+    }
+    const int channels = size >= 1084 ? ModChannels(data + 1080) : 0;
+    return channels == 0 || WalkMod(data, size, channels, layout, problem);
 }
 
 openmpt_module* LoadModule(const uint8_t* data, size_t size, SModuleFacts& facts,

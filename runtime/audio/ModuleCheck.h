@@ -24,7 +24,7 @@ struct SModuleFacts {
 
 // The parts a module's header declares and how many of them the file holds whole.
 struct SModuleLayout {
-    bool known = false;      // false for a format whose layout is not walked (only XM is)
+    bool known = false;      // false for a format whose layout is not walked (XM and MOD are)
     bool overLimits = false; // more patterns or instruments than the format holds
     int patterns = 0;
     int instruments = 0;
@@ -33,9 +33,10 @@ struct SModuleLayout {
     int wholeInstruments = 0; // each with its sample headers and sample data
 };
 
-// Walks the layout of an XM file. False with `problem` when the header declares more patterns
-// or instruments than an XM holds, or when the file ends before a part its header declares
-// ("cut short at byte 1000, in pattern 3 of the 28 patterns its header declares").
+// Walks the layout of an XM file, or of a MOD file with a ProTracker-style signature. False
+// with `problem` when an XM header declares more patterns or instruments than an XM holds, or
+// when the file ends before a part its header declares ("cut short at byte 1000, in pattern 3
+// of the 28 patterns its header declares").
 bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
                       std::string& problem);
 

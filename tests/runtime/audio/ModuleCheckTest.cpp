@@ -1,7 +1,10 @@
-// A module cut short anywhere is damaged, the whole one is not; and the --check warnings about
-// the module a script names: a song much shorter than the show, a tempo line that does not
-// match the module's tempo and speed, what libopenmpt said while loading.
+// A module cut short anywhere is damaged (the project's XM, a MOD), the whole one is not; and
+// the --check warnings about the module a script names: a song much shorter than the show, a
+// tempo line that does not match the module's tempo and speed, what libopenmpt said while
+// loading.
 #include "audio/ModuleCheck.h"
+
+#include "XmWriter.h"
 
 #include <libopenmpt/libopenmpt.h>
 
@@ -77,6 +80,41 @@ TEST(ModuleCheck, TheProjectsModuleIsWholeAndEveryCutOfItIsDamaged) {
     EXPECT_EQ(error, "damaged module: cut short at byte " + std::to_string(module.size() - 1) +
                          ", in the sample data of instrument 14 of the 14 instruments its "
                          "header declares");
+}
+
+TEST(ModuleCheck, AModCutShortInAPatternOrASampleIsDamaged) {
+    for (int channels : {4, 6}) {
+        const std::vector<uint8_t> mod = WriteMod(channels);
+        const size_t patterns = 1084 + 2 * 64 * 4 * static_cast<size_t>(channels);
+        ASSERT_EQ(mod.size(), patterns + 1000);
+        const struct {
+            size_t size;
+            const char* error; // "" = loads
+        } cases[] = {
+            {mod.size(), ""},
+            {patterns + 999, "in the data of sample 1 of the 31 its header declares"},
+            {patterns, "in the data of sample 1 of the 31 its header declares"},
+            {patterns - 1, "in pattern 2 of the 2 patterns its order list names"},
+            {1084 + 100, "in pattern 1 of the 2 patterns its order list names"},
+        };
+        for (const auto& c : cases) {
+            SModuleFacts facts;
+            std::string error;
+            openmpt_module* module = LoadModule(mod.data(), c.size, facts, error);
+            const std::string what =
+                std::to_string(channels) + " channels, " + std::to_string(c.size) + " bytes";
+            if (c.error[0] == '\0') {
+                EXPECT_NE(module, nullptr) << what << ": " << error;
+                EXPECT_EQ(facts.tempo, 125) << what;
+            } else {
+                EXPECT_EQ(module, nullptr) << what;
+                EXPECT_EQ(error, "damaged module: cut short at byte " + std::to_string(c.size) +
+                                     ", " + c.error)
+                    << what;
+            }
+            openmpt_module_destroy(module);
+        }
+    }
 }
 
 TEST(ModuleCheck, WarnsOfAShortSongAMismatchedTempoAndWhatLibopenmptSaid) {
