@@ -1,8 +1,9 @@
 // libFuzzer target: a module's bytes as the show loads them (libopenmpt, then the walk of the
 // file's parts against its header) and the --check comparisons with two scripts. Whatever the
-// input, loading must end in a module or a reason; a module that loads must have walked whole,
-// render its first 100 ms and give only well-formed warnings. A walk that reports parts it did
-// not find whole, or fails without saying where, is a finding.
+// input, loading must end in a module or a reason; a module that loads must have walked whole
+// (when libopenmpt took it for the format walked), render its first 100 ms and give only
+// well-formed warnings. A walk that reports parts it did not find whole, or fails without
+// saying where, is a finding.
 #include "ModuleCheck.h"
 #include "Timeline.h"
 
@@ -50,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    if (!whole || facts.speed < 0 || facts.tempo < 0 || facts.notes.size() > 40) {
+    const char* type = openmpt_module_get_metadata(module, "type");
+    const bool walked = layout.known && type != nullptr && layout.format == type;
+    openmpt_free_string(type);
+    if ((walked && !whole) || facts.speed < 0 || facts.tempo < 0 || facts.notes.size() > 40) {
         __builtin_trap();
     }
     std::vector<int16_t> samples(4800 * 2);

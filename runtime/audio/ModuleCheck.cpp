@@ -44,7 +44,6 @@ void CollectNote(const char* message, void* user) {
     }
 }
 
-
 std::string CutShort(size_t size, const std::string& where) {
     return "cut short at byte " + std::to_string(size) + ", in " + where;
 }
@@ -76,6 +75,7 @@ int ModChannels(const uint8_t* tag) {
 bool WalkMod(const uint8_t* data, size_t size, int channels, SModuleLayout& layout,
              std::string& problem) {
     layout.known = true;
+    layout.format = "mod";
     layout.samples = 31;
     int highest = 0;
     for (int i = 0; i < 128; ++i) {
@@ -108,6 +108,7 @@ bool WalkMod(const uint8_t* data, size_t size, int channels, SModuleLayout& layo
 
 bool WalkXm(const uint8_t* data, size_t size, SModuleLayout& layout, std::string& problem) {
     layout.known = true;
+    layout.format = "xm";
     layout.patterns = static_cast<int>(Le16(data + 70));
     layout.instruments = static_cast<int>(Le16(data + 72));
     // libopenmpt takes more, and a pattern costs it memory for every row of every channel
@@ -215,14 +216,19 @@ openmpt_module* LoadModule(const uint8_t* data, size_t size, SModuleFacts& facts
         return nullptr;
     }
     openmpt_free_string(message);
-    if (!whole) {
+    // The walk speaks for the file only if libopenmpt took it for the same format: bytes that
+    // look like a MOD's signature may stand at byte 1080 of another kind of module.
+    const char* type = openmpt_module_get_metadata(module, "type");
+    const bool walked = layout.known && type != nullptr && layout.format == type;
+    openmpt_free_string(type);
+    if (walked && !whole) {
         error = "damaged module: " + problem;
         openmpt_module_destroy(module);
         return nullptr;
     }
     const int patterns = openmpt_module_get_num_patterns(module);
     const int samples = openmpt_module_get_num_samples(module);
-    if (layout.known && (patterns < layout.patterns || samples < layout.samples)) {
+    if (walked && (patterns < layout.patterns || samples < layout.samples)) {
         error = "damaged module: libopenmpt read " + std::to_string(patterns) + " of the " +
                 std::to_string(layout.patterns) + " patterns and " + std::to_string(samples) +
                 " of the " + std::to_string(layout.samples) + " samples the file declares";

@@ -26,6 +26,7 @@ struct SModuleFacts {
 struct SModuleLayout {
     bool known = false;      // false for a format whose layout is not walked (XM and MOD are)
     bool overLimits = false; // more patterns or instruments than the format holds
+    std::string format;      // as libopenmpt names it ("xm", "mod"); "" when not walked
     int patterns = 0;
     int instruments = 0;
     int samples = 0; // declared in the instruments the file holds
@@ -33,7 +34,7 @@ struct SModuleLayout {
     int wholeInstruments = 0; // each with its sample headers and sample data
 };
 
-// Walks the layout of an XM file, or of a MOD file with a ProTracker-style signature. False
+// Walks the layout of an XM file, or of a file with a MOD's ProTracker-style signature. False
 // with `problem` when an XM header declares more patterns or instruments than an XM holds, or
 // when the file ends before a part its header declares ("cut short at byte 1000, in pattern 3
 // of the 28 patterns its header declares").
@@ -44,8 +45,8 @@ bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
 // and end in silence, with no dither. Null with `error` when libopenmpt cannot read it ("not a
 // module that can be played (...)"), and when it can but the file ends before a part its
 // header declares or libopenmpt read fewer patterns or samples than the file declares
-// ("damaged module: ..."). A header beyond the format's limits is refused before libopenmpt
-// sees it.
+// ("damaged module: ..."); the walk counts only for the format libopenmpt took the file for.
+// An XM header beyond the format's limits is refused before libopenmpt sees it.
 openmpt_module* LoadModule(const uint8_t* data, size_t size, SModuleFacts& facts,
                            std::string& error);
 
