@@ -49,14 +49,12 @@ std::string CutShort(size_t size, const std::string& where) {
 }
 
 // The channels a ProTracker-style signature at byte 1080 names ("M.K.", "6CHN", "12CH"...), 0
-// for none: a file without one is a 15-sample module, whose patterns are left to libopenmpt.
+// for none: a file without one (a 15-sample module) is left to libopenmpt, and so is
+// Startrekker's "FLT8", whose order list counts its patterns otherwise.
 int ModChannels(const uint8_t* tag) {
     const std::string text(reinterpret_cast<const char*>(tag), 4);
     if (text == "M.K." || text == "M!K!" || text == "FLT4" || text == "4CHN") {
         return 4;
-    }
-    if (text == "FLT8") {
-        return 8;
     }
     const auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
     if (digit(tag[0]) && text.compare(1, 3, "CHN") == 0) {
