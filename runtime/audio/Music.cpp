@@ -1,11 +1,13 @@
 #include "Music.h"
 
 #include "BoundedFile.h"
+#include "ModuleCheck.h"
 
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -62,15 +64,27 @@ struct CMusic::SImpl {
     bool loaded = false;
     bool loadFailed = false;
     std::string error;
-    bool renderWanted = false;
+    SModuleFacts facts; // written before `loaded`
+    // The worker waits with everything asked for rendered (under `mutex`).
+    bool idle = false;
     std::atomic<bool> stop{false};
 
     std::atomic<int64_t> estimatedFrames{0};
+    // Frames asked for by Render and WaitRendered, and the end of the latest Read (0 before
+    // any): rendering runs to the first and kAheadFrames beyond the second.
+    std::atomic<int64_t> wanted{0};
+    mutable std::atomic<int64_t> readTo{0};
     // Frames [0, rendered) are in `blocks`; once `finished`, `rendered` is the song's length.
     std::atomic<int64_t> rendered{0};
     std::atomic<bool> finished{false};
     std::vector<std::unique_ptr<int16_t[]>> blocks =
         std::vector<std::unique_ptr<int16_t[]>>(static_cast<size_t>(kMaxBlocks));
+
+    int64_t Target() const {
+        const int64_t read = readTo.load(std::memory_order_relaxed);
+        const int64_t ahead = read > 0 ? read + kAheadFrames : 0;
+        return std::min(std::max(wanted.load(), ahead), kMaxBlocks * kBlockFrames);
+    }
 
     void Work() {
         openmpt_module* module = Load();
@@ -84,11 +98,7 @@ struct CMusic::SImpl {
             finished = true;
             return;
         }
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return renderWanted || stop; });
-        }
-        RenderAll(module);
+        RenderAsAsked(module);
         openmpt_module_destroy(module);
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -102,25 +112,13 @@ struct CMusic::SImpl {
         if (!ReadModuleFile(bytes)) {
             return nullptr;
         }
-        int code = 0;
-        const char* message = nullptr;
-        openmpt_module* module = openmpt_module_create_from_memory2(
-            bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-            nullptr, &code, &message, nullptr);
+        std::string why;
+        openmpt_module* module = LoadModule(bytes.data(), bytes.size(), facts, why);
         if (module == nullptr) {
-            error = path + ": not a module that can be played" +
-                    (message != nullptr && message[0] != '\0' ? std::string(" (") + message + ")"
-                                                              : std::string());
-            openmpt_free_string(message);
+            error = path + ": " + why;
             return nullptr;
         }
-        openmpt_free_string(message);
-        // The song plays once and then is silent; samples are plain (no dither noise), so
-        // two renders of one file are identical.
-        openmpt_module_set_repeat_count(module, 0);
-        openmpt_module_ctl_set_text(module, "play.at_end", "stop");
-        openmpt_module_ctl_set_integer(module, "dither", 0);
-        const double seconds = openmpt_module_get_duration_seconds(module);
+        const double seconds = facts.seconds;
         if (seconds > 0.0 && seconds < static_cast<double>(kMaxBlocks)) {
             estimatedFrames = static_cast<int64_t>(seconds * kRate + 0.5);
         } else {
@@ -129,10 +127,28 @@ struct CMusic::SImpl {
         return module;
     }
 
-    void RenderAll(openmpt_module* module) {
+    // Renders onward from the start whenever less is rendered than is asked for, until the
+    // song ends, the cap is reached or the music goes. Every call to libopenmpt reads a whole
+    // chunk, as a render of the whole song in one go does, so the samples are those of that
+    // render however the requests came.
+    void RenderAsAsked(openmpt_module* module) {
         int64_t frame = 0;
         std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames) * kChannels);
-        while (!stop && frame < kMaxBlocks * kBlockFrames) {
+        while (frame < kMaxBlocks * kBlockFrames) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                while (!stop && Target() <= frame) {
+                    idle = true;
+                    changed.notify_all();
+                    // Reads on the audio thread move the target without waking anyone (they
+                    // may not lock): a look every 20 ms keeps far ahead of them.
+                    changed.wait_for(lock, std::chrono::milliseconds(20));
+                }
+                idle = false;
+                if (stop) {
+                    break;
+                }
+            }
             const size_t got =
                 openmpt_module_read_interleaved_stereo(module, kRate, kChunkFrames, chunk.data());
             if (got == 0) {
@@ -161,6 +177,17 @@ struct CMusic::SImpl {
         }
         std::lock_guard<std::mutex> lock(mutex);
         estimatedFrames = frame;
+    }
+
+    // Raises what is asked for to `frames`.
+    void Want(int64_t frames) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (frames > wanted) {
+                wanted = frames;
+            }
+        }
+        changed.notify_all();
     }
 };
 
@@ -197,12 +224,8 @@ bool CMusic::WaitLoaded(std::string& error) {
     return true;
 }
 
-void CMusic::Render() {
-    {
-        std::lock_guard<std::mutex> lock(m_impl->mutex);
-        m_impl->renderWanted = true;
-    }
-    m_impl->changed.notify_all();
+void CMusic::Render(int64_t frames) {
+    m_impl->Want(frames);
 }
 
 bool CMusic::WaitRendered(int64_t frame) {
@@ -211,12 +234,28 @@ bool CMusic::WaitRendered(int64_t frame) {
     if (!WaitLoaded(error)) {
         return false;
     }
-    Render();
+    s.Want(frame);
     std::unique_lock<std::mutex> lock(s.mutex);
     s.changed.wait(lock, [&s, frame] {
         return s.finished.load() || s.rendered.load(std::memory_order_acquire) >= frame;
     });
     return true;
+}
+
+bool CMusic::WaitSettled() {
+    SImpl& s = *m_impl;
+    std::string error;
+    if (!WaitLoaded(error)) {
+        return false;
+    }
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.changed.wait(
+        lock, [&s] { return s.finished.load() || (s.idle && s.Target() <= s.rendered.load()); });
+    return true;
+}
+
+int64_t CMusic::RenderedFrames() const {
+    return m_impl->rendered.load(std::memory_order_acquire);
 }
 
 int64_t CMusic::Frames() const {
@@ -255,7 +294,16 @@ int CMusic::Read(int64_t from, int count, int16_t* out) const {
         }
         i += n;
     }
+    // The latest read moves the rendering on; a read behind it (a jump back) leaves it.
+    const int64_t end = from + count;
+    int64_t seen = s.readTo.load(std::memory_order_relaxed);
+    while (end > seen && !s.readTo.compare_exchange_weak(seen, end, std::memory_order_relaxed)) {
+    }
     return missing;
+}
+
+const SModuleFacts& CMusic::Facts() const {
+    return m_impl->facts;
 }
 
 const std::string& CMusic::Path() const {

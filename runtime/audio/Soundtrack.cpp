@@ -27,8 +27,8 @@ std::unique_ptr<CClock> CSoundtrack::WindowClock(bool sound, int startMs, std::s
     if (!sound || !m_opened) {
         return wall;
     }
-    // Rendering starts now, from the song's start: it runs far ahead of playback.
-    m_music->Render();
+    // The device's first frames are rendered before it starts (CAudioOut::Start), and the
+    // rendering keeps ahead of what it reads from then on.
     auto out = std::make_unique<CAudioOut>(*m_music, m_device ? m_device() : nullptr, m_now);
     out->SetMuted(m_muted);
     std::string error;

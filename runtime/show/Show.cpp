@@ -17,6 +17,7 @@
 #include "HostEffectParams.h"
 #include "LiveReload.h"
 #include "LoadingScreen.h"
+#include "ModuleCheck.h"
 #include "Overlay.h"
 #include "Options.h"
 #include "OutputNames.h"
@@ -294,6 +295,13 @@ int CShow::Check() {
     }
     if (!MusicLoaded()) {
         ++failed;
+    } else if (m_soundtrack.HasMusic()) {
+        std::vector<SDiagnostic> warnings;
+        LintMusic(m_timeline, m_soundtrack.Music().Facts(), warnings);
+        for (const SDiagnostic& d : warnings) {
+            std::printf("%s\n", d.Format().c_str());
+        }
+        std::fflush(stdout);
     }
     if (failed != 0) {
         return kExitFailed;
@@ -432,7 +440,9 @@ CEffect* CShow::FindEffect(const std::string& name) const {
 
 // The soundtrack the script names starts loading while the display opens. A silent show
 // (the start-up record says so) leaves it alone, but --check still reads it. It is rendered
-// ahead only where it will be heard: in a window and in an export with sound.
+// ahead only where it will be heard, in a window and in an export with sound, and only up to
+// the show's end: a jump lands on what is rendered, and playback past the end (a script made
+// longer in the edit mode) is rendered as it comes.
 void CShow::OpenMusic() {
     if (m_timeline.music.empty() || !(m_settings.music || m_settings.check)) {
         return;
@@ -440,7 +450,8 @@ void CShow::OpenMusic() {
     m_soundtrack.Open(m_dataDir + "/" + m_timeline.music);
     const bool heard = !m_settings.headless || (!m_settings.videoFile.empty() && !m_settings.muted);
     if (heard && !m_settings.check) {
-        m_soundtrack.Music().Render();
+        const int stop = StopTime(m_settings, m_timeline.EndTime());
+        m_soundtrack.Music().Render(CMusic::FrameAt(static_cast<int64_t>(stop)));
     }
 }
 

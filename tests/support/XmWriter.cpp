@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -135,4 +136,34 @@ SXmSong ToneSong(int rows, const std::vector<int>& noteRows, const std::vector<i
     }
     song.order = {0};
     return song;
+}
+
+std::vector<uint8_t> WriteMod(int channels) {
+    std::vector<uint8_t> mod(20, 0);
+    for (int i = 0; i < 31; ++i) {
+        std::vector<uint8_t> record(30, 0);
+        const int words = i == 0 ? 500 : 0;
+        record[22] = static_cast<uint8_t>(words >> 8);
+        record[23] = static_cast<uint8_t>(words & 0xFF);
+        record[25] = i == 0 ? 64 : 0; // volume
+        record[29] = 1;               // a loop of one word: none
+        mod.insert(mod.end(), record.begin(), record.end());
+    }
+    mod.push_back(2);   // song length
+    mod.push_back(127); // restart
+    std::vector<uint8_t> orders(128, 0);
+    orders[1] = 1;
+    mod.insert(mod.end(), orders.begin(), orders.end());
+    const std::string tag = channels == 4 ? "M.K." : std::to_string(channels) + "CHN";
+    mod.insert(mod.end(), tag.begin(), tag.end());
+    for (int p = 0; p < 2; ++p) {
+        std::vector<uint8_t> pattern(64 * 4 * static_cast<size_t>(channels), 0);
+        pattern[0] = 0x10; // sample 1
+        pattern[1] = 214;  // C-3's period
+        mod.insert(mod.end(), pattern.begin(), pattern.end());
+    }
+    for (int i = 0; i < 1000; ++i) {
+        mod.push_back(static_cast<uint8_t>(i / 16 % 2 * 100));
+    }
+    return mod;
 }

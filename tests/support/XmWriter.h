@@ -1,6 +1,6 @@
 // A minimal FastTracker 2 module writer for tests: one looped single-cycle square wave as the
 // only instrument and patterns of notes and key-offs, so a test can make a song whose every
-// note starts at a known row and therefore a known sample.
+// note starts at a known row and therefore a known sample. Also one fixed ProTracker module.
 #pragma once
 
 #include <cstdint>
@@ -30,3 +30,8 @@ bool WriteXmFile(const SXmSong& song, const std::string& path);
 // A song of `rows` rows in one pattern: a C-4 on each row listed in `noteRows`, key off on
 // each row in `offRows`.
 SXmSong ToneSong(int rows, const std::vector<int>& noteRows, const std::vector<int>& offRows);
+
+// A ProTracker module (MOD) of `channels` channels ("M.K." for 4, else "NCHN"): two patterns
+// played in the order 0 1, one note, and sample 1 of 1000 bytes; 1084 bytes of header, then
+// 64 x 4 x `channels` bytes a pattern, then the sample.
+std::vector<uint8_t> WriteMod(int channels);

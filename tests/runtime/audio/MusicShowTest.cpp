@@ -75,9 +75,13 @@ TEST(MusicShow, AMissingOrDamagedModuleStopsTheShowBeforeItPlays) {
         {"missing", {}, "--check", 1, "No such file or directory"},
         {"damaged", std::vector<uint8_t>(good.begin(), good.begin() + 80), "--check", 1,
          "not a module"},
+        {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 100), "--check", 1,
+         "damaged module: cut short at byte"},
         {"good", good, "--check", 0, ""},
         {"missing", {}, "--headless --to 500", 1, "No such file or directory"},
         {"damaged", std::vector<uint8_t>(500, 'x'), "--headless --to 500", 1, "not a module"},
+        {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + 1000),
+         "--headless --to 500", 1, "damaged module: cut short at byte 1000"},
         {"good", good, "--headless --to 500", 0, ""},
     };
     for (const auto& c : cases) {
@@ -96,6 +100,61 @@ TEST(MusicShow, AMissingOrDamagedModuleStopsTheShowBeforeItPlays) {
             EXPECT_EQ(run.output.find("frames in"), std::string::npos) << what << ": played\n"
                                                                        << run.output;
         }
+    }
+}
+
+TEST(MusicShow, CheckWarnsOfASongMuchShorterThanTheShowAndATempoUnlikeTheModules) {
+    const struct {
+        const char* what;
+        int bpm; // the module's tempo at speed 6
+        int rows;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"on the script's tempo, as long as the show", 120, 160, {}},
+        {"a second short", 120, 152, {}},
+        {"four seconds of twenty",
+         120,
+         32,
+         {"brimsel.zaplex:1: warning: music/song.xm lasts 0:04.000, the show 0:20.000: the last "
+          "0:16.000 play in silence"}},
+        {"125 beats a minute",
+         125,
+         160,
+         {"brimsel.zaplex:2: warning: tempo 120 does not match music/song.xm, which starts at "
+          "tempo 125, speed 6: 125 beats a minute at four rows a beat (a beat of 120 is 4.167 "
+          "rows)"}},
+    };
+    for (const auto& c : cases) {
+        SXmSong song = ToneSong(c.rows, {0, 16}, {8});
+        if (c.rows > 128) {
+            song.patterns.push_back(std::vector<std::vector<SXmCell>>(
+                song.patterns[0].begin() + 128, song.patterns[0].end()));
+            song.patterns[0].resize(128);
+            song.order = {0, 1};
+        }
+        song.bpm = c.bpm;
+        CDataFolder data("music music/song.xm\n"
+                         "tempo 120 4\n"
+                         "0 start CLEAR layer 0\n"
+                         "@11.1 end\n");
+        Shell("mkdir -p '" + data.Path("music") + "'");
+        const std::vector<uint8_t> module = WriteXm(song);
+        WriteFile(data.Path("music/song.xm"), std::string(module.begin(), module.end()));
+        const SRun run =
+            Shell("env -u DISPLAY " + Brimsel() + " --data '" + data.Dir() + "' --check 2>&1");
+        EXPECT_EQ(run.exitCode, 0) << c.what << "\n" << run.output;
+        std::vector<std::string> warnings;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("warning: ") != std::string::npos) {
+                warnings.push_back(line);
+            }
+        }
+        EXPECT_EQ(warnings, c.warnings) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("brimsel.zaplex: ok, 1 effects used, show length 0:20.000"),
+                  std::string::npos)
+            << c.what << "\n"
+            << run.output;
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,9 +204,77 @@ TEST(Music, FramesNotRenderedYetAreSilenceAndCounted) {
     EXPECT_FALSE(Silent(got, 0, 100));
 }
 
+TEST(Music, RendersWhatIsAskedForAndAheadOfReadsWithTheSamplesOfOneRender) {
+    CScratch scratch;
+    // 64 s: two patterns of 256 rows of 125 ms, far more than the requests below reach.
+    SXmSong song = ToneSong(256, {0, 5, 17, 40, 99, 200}, {3, 12, 30, 70, 150, 230});
+    song.patterns.push_back(song.patterns[0]);
+    song.order = {0, 1};
+    const std::string path = scratch.File("long.xm");
+    ASSERT_TRUE(WriteXmFile(song, path));
+    CMusic whole;
+    whole.Open(path);
+    const std::vector<int16_t> all = RenderAll(whole);
+    ASSERT_EQ(whole.Frames(), 512 * 6000);
+
+    CMusic music;
+    music.Open(path);
+    // libopenmpt is read 100 ms at a time: what is rendered ends on the first whole 100 ms at
+    // or after what is needed.
+    const int64_t chunk = CMusic::kRate / 10;
+    const auto roundUp = [chunk](int64_t frames) { return (frames + chunk - 1) / chunk * chunk; };
+    const struct {
+        const char* what;
+        int64_t render;   // Render(frames), or -1
+        int64_t readFrom; // a device's request of 1024 frames from here, or -1
+        int64_t waitFor;  // WaitRendered(frames), or -1
+        int64_t rendered; // what is held once the rendering settles
+    } steps[] = {
+        {"nothing asked", -1, -1, -1, 0},
+        {"the show's end", CMusic::FrameAt(3210), -1, -1, roundUp(CMusic::FrameAt(3210))},
+        {"less than before", CMusic::FrameAt(1000), -1, -1, roundUp(CMusic::FrameAt(3210))},
+        {"a read", -1, CMusic::FrameAt(2000), -1,
+         roundUp(CMusic::FrameAt(2000) + 1024 + CMusic::kAheadFrames)},
+        {"a read behind", -1, 0, -1, roundUp(CMusic::FrameAt(2000) + 1024 + CMusic::kAheadFrames)},
+        {"a jump", -1, -1, CMusic::FrameAt(30500), roundUp(CMusic::FrameAt(30500))},
+        {"playing on past the show's end", -1, CMusic::FrameAt(30000), -1,
+         roundUp(CMusic::FrameAt(30000) + 1024 + CMusic::kAheadFrames)},
+    };
+    std::vector<int16_t> request(1024 * 2);
+    for (const auto& step : steps) {
+        if (step.render >= 0) {
+            music.Render(step.render);
+        }
+        if (step.readFrom >= 0) {
+            music.Read(step.readFrom, 1024, request.data());
+        }
+        if (step.waitFor >= 0) {
+            ASSERT_TRUE(music.WaitRendered(step.waitFor)) << step.what;
+        }
+        ASSERT_TRUE(music.WaitSettled()) << step.what;
+        EXPECT_EQ(music.RenderedFrames(), step.rendered) << step.what;
+        EXPECT_FALSE(music.RenderFinished()) << step.what;
+    }
+    // Rendered in steps, the song is the song rendered in one go.
+    EXPECT_EQ(RenderAll(music), all);
+    EXPECT_TRUE(music.RenderFinished());
+}
+
 TEST(Music, MissingOrDamagedFilesAreErrorsNamingTheFile) {
     CScratch scratch;
     std::vector<uint8_t> good = WriteXm(ToneSong(8, {0}, {4}));
+    // 299 more patterns of 64 empty rows, 9 bytes each, after the song's own, and the header's
+    // count (bytes 70 and 71) beyond what the format holds: libopenmpt plays it, and such
+    // patterns cost it memory for every row however few bytes they take.
+    std::vector<uint8_t> manyPatterns = good;
+    manyPatterns[70] = 300 & 0xFF;
+    manyPatterns[71] = 300 >> 8;
+    const size_t patternEnd = 336 + 9 + (good[343] | good[344] << 8);
+    for (int p = 0; p < 299; ++p) {
+        const uint8_t empty[] = {9, 0, 0, 0, 0, 64, 0, 0, 0};
+        manyPatterns.insert(manyPatterns.begin() + static_cast<std::ptrdiff_t>(patternEnd),
+                            std::begin(empty), std::end(empty));
+    }
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -215,6 +285,14 @@ TEST(Music, MissingOrDamagedFilesAreErrorsNamingTheFile) {
         {"empty.xm", {}, true, "empty"},
         {"noise.xm", std::vector<uint8_t>(3000, 0xA7), true, "not a module"},
         {"header.xm", std::vector<uint8_t>(good.begin(), good.begin() + 60), true, "not a module"},
+        {"cut-pattern.xm", std::vector<uint8_t>(good.begin(), good.begin() + 340), true,
+         "damaged module: cut short at byte 340, in pattern 1 of the 1 patterns its header "
+         "declares"},
+        {"cut-sample.xm", std::vector<uint8_t>(good.begin(), good.end() - 1), true,
+         "in the sample data of instrument 1 of the 1 instruments"},
+        {"many-patterns.xm", manyPatterns, true,
+         "damaged module: its header declares 300 patterns and 1 instruments; an XM holds at "
+         "most 256 and 128"},
         {"fifo.xm", {}, false, "not a regular file"},
         {"folder.xm", {}, false, "not a regular file"},
     };
