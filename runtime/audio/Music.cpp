@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -206,13 +207,22 @@ CMusic::~CMusic() {
 
 void CMusic::Open(const std::string& path) {
     m_impl->path = path;
-    m_impl->worker = std::thread([this] { m_impl->Work(); });
+    try {
+        m_impl->worker = std::thread([this] { m_impl->Work(); });
+    } catch (const std::system_error& failure) {
+        // The music is then a file that did not load, and says why.
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->error = path + ": cannot start a thread to read it: " + failure.code().message();
+        m_impl->loadFailed = true;
+        m_impl->loaded = true;
+        m_impl->finished = true;
+    }
 }
 
 bool CMusic::WaitLoaded(std::string& error) {
     SImpl& s = *m_impl;
     std::unique_lock<std::mutex> lock(s.mutex);
-    if (!s.worker.joinable()) {
+    if (!s.worker.joinable() && !s.loaded) {
         error = "no music file was opened";
         return false;
     }
