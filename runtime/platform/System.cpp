@@ -119,7 +119,7 @@ namespace {
 char g_dyingRemoves[4096];
 std::atomic<bool> g_dyingRemovesSet{false};
 
-void OnCrash(int signal) {
+[[maybe_unused]] void OnCrash(int signal) {
     RemoveWhatTheProcessLeaves();
     // The handler was reset on entry: the signal now does what it ordinarily does.
     raise(signal);
