@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -26,13 +25,17 @@ const char* const kTenthOfASecond = "0 start CLEAR layer 0\n"
                                     "0 int CLEAR CLEARCOLOR 255\n"
                                     "100 end\n";
 
-// Lines of the hash file's form ("TIME HASH") in `text`.
+// Lines of the hash file's form ("TIME HASH": digits, a space, 16 hex digits) in `text`.
 int HashLines(const std::string& text) {
-    static const std::regex line("[0-9]+ [0-9a-f]{16}");
     std::istringstream lines(text);
     int found = 0;
     for (std::string l; std::getline(lines, l);) {
-        found += std::regex_match(l, line) ? 1 : 0;
+        const size_t space = l.find(' ');
+        const bool time =
+            space != std::string::npos && space > 0 && l.find_first_not_of("0123456789") == space;
+        const bool hash = time && l.size() == space + 17 &&
+                          l.find_first_not_of("0123456789abcdef", space + 1) == std::string::npos;
+        found += hash ? 1 : 0;
     }
     return found;
 }
