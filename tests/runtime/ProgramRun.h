@@ -139,10 +139,14 @@ inline SRun RunDriverUnderX(const std::string& dir, const std::string& driver,
     // No desktop session gives the virtual screen a message bus: left unset, opening the
     // window would start one through dbus-launch, which now and then never answers and holds
     // the program before its window opens. A bus that cannot be reached fails at once instead.
+    // -noreset: by default the server starts over whenever its last client leaves, as the
+    // program's look at the screen's size does just before it opens its window; a connection
+    // made while the server starts over can fail, and SDL then passes on to a video driver
+    // that shows nothing.
     return Shell("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
                  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/brimsel-test-bus timeout " +
                  std::to_string(timeoutSeconds) + " xvfb-run -a -n " + server + " -s '-screen 0 " +
-                 screen + "x24' sh driver.sh " + arguments + " 2>&1");
+                 screen + "x24 -noreset' sh driver.sh " + arguments + " 2>&1");
 }
 
 inline bool Exists(const std::string& path) {
