@@ -83,7 +83,8 @@ inline std::map<std::string, std::string> ProbeStream(const std::string& file,
 // Shell functions that every driver script of a test starts with. The program's output goes
 // to $LOG (log.txt unless the driver sets LOG first), and $pid is the program's process:
 //   fail TEXT          writes TEXT to failed.txt, stops the program, ends the driver with 1
-//   wait_for TEXT N    waits (up to a minute) until $LOG holds N lines with TEXT
+//   wait_for TEXT N    waits (up to a minute) until $LOG holds N lines with TEXT; a log
+//                      that the shell starting the program has not made yet holds none
 //   press KEY TEXT N   presses KEY, then waits for the program to say it handled it
 //   find_window        sets WINDOW, X, Y, WIDTH and HEIGHT from the show's window
 //   grab FILE          copies the window's pixels as RGB rows, top row first
@@ -98,7 +99,7 @@ LOG=${LOG:-log.txt}
 fail() { echo "$1" > failed.txt; kill $pid 2>/dev/null; exit 1; }
 wait_for() {
     n=0
-    while [ "$(grep -c -- "$1" "$LOG")" -lt "$2" ]; do
+    while [ "$(cat "$LOG" 2>/dev/null | grep -c -- "$1")" -lt "$2" ]; do
         n=$((n + 1))
         [ $n -gt 600 ] && fail "waited in vain for $2 x '$1'"
         kill -0 $pid 2>/dev/null || fail "the program ended before $2 x '$1'"
