@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
