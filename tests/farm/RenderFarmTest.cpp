@@ -128,14 +128,28 @@ protected:
         if (GetParam().slurm && !CCluster::Get().Why().empty()) {
             GTEST_SKIP() << "no Slurm cluster: " << CCluster::Get().Why();
         }
-        // The program wrapped: it notes each stretch it is asked for, and segment 1 goes wrong
-        // while the file FAULT exists.
+        // The program wrapped: it notes each stretch it is asked for and whether muted, and
+        // segment 1 goes wrong while the file FAULT exists. Its help goes on for far longer
+        // than a pipe holds after naming --mute, so that a reader that stops at the first
+        // match leaves it writing into a closed pipe, as the program's own help (two writes)
+        // does on a busy machine.
         WriteFile(m_dir.Path("brimsel"),
                   "#!/bin/sh\n"
-                  "from=\n"
-                  "prev=\n"
-                  "for a in \"$@\"; do [ \"$prev\" = --from ] && from=$a; prev=$a; done\n"
-                  "[ -n \"$from\" ] && echo \"$from\" >> " +
+                  "if [ \"$1\" = --help ]; then\n"
+                  "    " +
+                      Quote(Brimsel()) +
+                      " --help && seq -f '  --option-%g' 20000\n"
+                      "    exit\n"
+                      "fi\n"
+                      "from=\n"
+                      "muted=\n"
+                      "prev=\n"
+                      "for a in \"$@\"; do\n"
+                      "    [ \"$prev\" = --from ] && from=$a\n"
+                      "    [ \"$a\" = --mute ] && muted=' muted'\n"
+                      "    prev=$a\n"
+                      "done\n"
+                      "[ -n \"$from\" ] && echo \"$from$muted\" >> " +
                       Quote(m_dir.Path("calls.txt")) +
                       "\n"
                       "if [ \"$from\" = 5000 ] && [ -e " +
@@ -185,6 +199,10 @@ TEST_P(RenderFarmJoinTest, SegmentsJoinIntoTheFramesOfASingleExport) {
     ASSERT_EQ(farm.exitCode, 0) << farm.output;
     EXPECT_NE(farm.output.find("60 frames in 3 segments, 3 to render"), std::string::npos)
         << farm.output;
+    // The segments carry no sound of their own: the join adds the music.
+    std::vector<std::string> calls = Lines(ReadFile(m_dir.Path("calls.txt")));
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"4000 muted", "5000 muted", "6000 muted"}));
     EXPECT_EQ(HashesFrom(m_dir.Path("farm.txt"), 0), expected);
     EXPECT_FALSE(Exists(m_dir.Path(".out.mp4.segments"))) << "work folder left behind";
 
@@ -275,7 +293,7 @@ TEST_P(RenderFarmFaultTest, AFailedSegmentFailsTheRenderAndARerunRendersOnlyIt) 
     EXPECT_NE(rerun.output.find("60 frames in 3 segments, 1 to render"), std::string::npos)
         << rerun.output;
     // The program's --check and --help calls name no stretch: only segment 1 was rendered.
-    EXPECT_EQ(Lines(ReadFile(m_dir.Path("calls.txt"))), std::vector<std::string>{"5000"});
+    EXPECT_EQ(Lines(ReadFile(m_dir.Path("calls.txt"))), std::vector<std::string>{"5000 muted"});
     EXPECT_EQ(Probe(m_dir.Path("out.mp4"), "-count_packets -show_entries stream=nb_read_packets"),
               std::to_string(kFrames) + "\n");
     const std::vector<std::string> hashes = HashesFrom(m_dir.Path("farm.txt"), 0);

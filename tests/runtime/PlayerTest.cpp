@@ -4,12 +4,12 @@
 #include "ProgramRun.h"
 #include "Resources.h"
 #include "Timeline.h"
+#include "XmWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,9 +29,11 @@ const char* const kSlowFade = "0 start CLEAR layer 0\n"
                               "0 float FADE SPEED 60000\n"
                               "60000 end\n";
 
-const char* const kRedShow = "0 start CLEAR layer 0\n"
-                             "0 int CLEAR CLEARCOLOR 255\n"
-                             "2000 end\n";
+// With music, whose sound device opens once every effect has loaded.
+const char* const kRedShowWithMusic = "music music/song.xm\n"
+                                      "0 start CLEAR layer 0\n"
+                                      "0 int CLEAR CLEARCOLOR 255\n"
+                                      "2000 end\n";
 
 // Plays from 0:10.000 and goes through every key but F11 (which needs a window manager).
 const char* const kKeysDriver = R"sh(
@@ -62,29 +64,33 @@ wait $pid
 echo $? > exit.txt
 )sh";
 
-// The loading screen, caught by letting the program run in short slices between grabs until it
-// plays, and the icon; then, under a window manager (started later: it moves what it manages),
-// fullscreen and back.
+// The loading screen and the icon, while the program waits to open its sound device: SDL's
+// disk driver writes the sound to a FIFO, whose opening waits for a reader, and the program
+// opens its device only once every effect has loaded, with the loading screen on show. The
+// driver looks at the program there, then reads the sound, and the show plays on. Then, under a
+// window manager (started later: it moves what it manages), fullscreen and back.
 const char* const kWindowDriver = R"sh(
-"$1" --data "$2" --size 320x180 --windowed --loop > log.txt 2>&1 &
+mkfifo sound.fifo
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.fifo "$1" --data "$2" --size 320x180 --windowed \
+    --loop > log.txt 2>&1 &
 pid=$!
-# Loading takes a fraction of a second: the program is held as soon as its window exists.
-until WINDOW=$(xdotool search --name '^brimselzaplex$' 2>/dev/null | head -n 1) &&
-    [ -n "$WINDOW" ]; do
-    kill -0 $pid 2>/dev/null || fail "the program ended before its window opened"
+# Where the kernel holds the program: an open of a FIFO that waits for the other end (named
+# after the function, or after the one it is inlined into).
+n=0
+until grep -qxE 'wait_for_partner|fifo_open' /proc/$pid/wchan 2>/dev/null; do
+    n=$((n + 1))
+    if [ $n -gt 600 ] || ! kill -0 $pid 2>/dev/null; then
+        # A reader that gives way at once, so that a program held here can be stopped.
+        exec 3<> sound.fifo
+        fail "the program never waited to open its sound device"
+    fi
+    sleep 0.1
 done
-kill -STOP $pid
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
-i=0
-while [ $i -lt 80 ] && ! grep -q "playing from" log.txt; do
-    grab loading_$i.rgb
-    kill -CONT $pid
-    sleep 0.05
-    kill -STOP $pid
-    i=$((i + 1))
-done
-kill -CONT $pid
+grep -q "playing from" log.txt && fail "the program played before it opened its sound device"
+find_window
+grab loading.rgb
 xprop -id "$WINDOW" -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON > icon.txt
+cat sound.fifo > /dev/null &
 openbox --sm-disable --config-file /dev/null >/dev/null 2>&1 &
 wm=$!
 wait_for "playing from" 2
@@ -276,7 +282,9 @@ TEST(Player, IconLoadingScreenFullscreenAndLoopInAWindow) {
     if (!missing.empty()) {
         GTEST_SKIP() << missing;
     }
-    CDataFolder data(kRedShow);
+    CDataFolder data(kRedShowWithMusic);
+    Shell("mkdir '" + data.Path("music") + "'");
+    ASSERT_TRUE(WriteXmFile(ToneSong(16, {0}, {}), data.Path("music/song.xm")));
     CTempDir dir;
     const std::string failure = RunUnderX(dir, kWindowDriver, Brimsel() + " " + data.Dir());
     ASSERT_EQ(failure, "");
@@ -298,7 +306,6 @@ TEST(Player, IconLoadingScreenFullscreenAndLoopInAWindow) {
 
     // The loading picture stands at the left, 80 % of the height, centred; beside it to the
     // right, before the console text, is the background. Its mean colour is the picture's.
-    // One of the grabs taken while the program loaded must show it.
     const SResourceImage& banner = ResourceLoadingBitmap();
     const double scale = 0.8 * kHeight / banner.height;
     const int left = static_cast<int>(0.05 * kWidth) + 1;
@@ -311,38 +318,28 @@ TEST(Player, IconLoadingScreenFullscreenAndLoopInAWindow) {
             drawn[c] += banner.rgba[i * 4 + c] / static_cast<double>(banner.width * banner.height);
         }
     }
-    auto showsLoadingScreen = [&](const std::string& loading) {
-        if (loading.size() != static_cast<size_t>(kWidth * kHeight * 3)) {
-            return false;
-        }
-        double grabbed[3] = {0, 0, 0};
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    grabbed[c] += static_cast<unsigned char>(loading[(y * kWidth + x) * 3 + c]);
-                }
+    const std::string loading = ReadFile(dir.Path("loading.rgb"));
+    ASSERT_EQ(loading.size(), static_cast<size_t>(kWidth * kHeight * 3));
+    double grabbed[3] = {0, 0, 0};
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                grabbed[c] += static_cast<unsigned char>(loading[(y * kWidth + x) * 3 + c]);
             }
         }
-        for (int c = 0; c < 3; ++c) {
-            if (std::fabs(grabbed[c] / ((right - left) * (bottom - top)) - drawn[c]) > 12.0) {
-                return false;
-            }
-        }
-        for (int y = top; y < bottom; ++y) {
-            for (int x = right + 2; x < right + 6; ++x) {
-                const size_t at = (static_cast<size_t>(y) * kWidth + x) * 3;
-                if (static_cast<unsigned char>(loading[at]) > 24) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    };
-    bool shown = false;
-    for (int i = 0; i < 80 && !shown; ++i) {
-        shown = showsLoadingScreen(ReadFile(dir.Path("loading_" + std::to_string(i) + ".rgb")));
     }
-    EXPECT_TRUE(shown) << "no grab taken while loading shows the loading picture";
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(grabbed[c] / ((right - left) * (bottom - top)), drawn[c], 12.0)
+            << "colour " << c << " of the loading picture";
+    }
+    int lit = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = right + 2; x < right + 6; ++x) {
+            lit +=
+                static_cast<unsigned char>(loading[(static_cast<size_t>(y) * kWidth + x) * 3]) > 24;
+        }
+    }
+    EXPECT_EQ(lit, 0) << "pixels beside the loading picture are not the background";
 
     // F11 makes the window cover the screen, with the drawing area filling it; F11 again
     // gives the window back its size.

@@ -83,7 +83,8 @@ inline std::map<std::string, std::string> ProbeStream(const std::string& file,
 // Shell functions that every driver script of a test starts with. The program's output goes
 // to $LOG (log.txt unless the driver sets LOG first), and $pid is the program's process:
 //   fail TEXT          writes TEXT to failed.txt, stops the program, ends the driver with 1
-//   wait_for TEXT N    waits (up to a minute) until $LOG holds N lines with TEXT
+//   wait_for TEXT N    waits (up to a minute) until $LOG holds N lines with TEXT; a log
+//                      that the shell starting the program has not made yet holds none
 //   press KEY TEXT N   presses KEY, then waits for the program to say it handled it
 //   find_window        sets WINDOW, X, Y, WIDTH and HEIGHT from the show's window
 //   grab FILE          copies the window's pixels as RGB rows, top row first
@@ -141,10 +142,14 @@ inline SRun RunDriverUnderX(const std::string& dir, const std::string& driver,
     // No desktop session gives the virtual screen a message bus: left unset, opening the
     // window would start one through dbus-launch, which now and then never answers and holds
     // the program before its window opens. A bus that cannot be reached fails at once instead.
+    // -noreset: by default the server starts over whenever its last client leaves, as the
+    // program's look at the screen's size does just before it opens its window; a connection
+    // made while the server starts over can fail, and SDL then passes on to a video driver
+    // that shows nothing.
     return Shell("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
                  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/brimsel-test-bus timeout " +
                  std::to_string(timeoutSeconds) + " xvfb-run -a -n " + server + " -s '-screen 0 " +
-                 screen + "x24' sh driver.sh " + arguments + " 2>&1");
+                 screen + "x24 -noreset' sh driver.sh " + arguments + " 2>&1");
 }
 
 inline bool Exists(const std::string& path) {
