@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,11 +19,15 @@ namespace {
 
 using namespace timeline_test;
 
-// A scratch folder for one test's files, removed with what is in it.
+// A scratch folder for one test's files, removed with what is in it. Its name is made anew
+// for each use: a fixed one is shared by two runs of the suite at once (as root and as a
+// user), which then remove each other's files.
 class CScratch {
 public:
-    explicit CScratch(const std::string& name) : m_dir(::testing::TempDir() + name) {
-        mkdir(m_dir.c_str(), 0700);
+    explicit CScratch(const std::string& name) {
+        std::string pattern = ::testing::TempDir() + name + "-XXXXXX";
+        const char* made = mkdtemp(&pattern[0]);
+        m_dir = made != nullptr ? made : pattern;
     }
     ~CScratch() {
         for (const std::string& path : m_made) {
