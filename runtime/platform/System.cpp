@@ -32,9 +32,11 @@ const int kKeptMemory = 256 * 1024 * 1024;
 // their own that are undone on every free; 32 MB is the largest value the C library takes.
 const int kHeapBlockLimit = 32 * 1024 * 1024;
 // Heaps the threads share. Unbounded, the C library gives each thread that allocates (the GL
-// driver starts one a core) a heap of its own, each taking 64 MB of address space: 2.8 GB for
-// the smallest show on 15 cores, where four heaps take 0.7 GB for the same CPU time.
-const int kArenas = 4;
+// driver starts one a core) a heap of its own when two meet, each taking 64 MB of address space
+// at that moment: 2.8 GB for the smallest show on 15 cores, where one heap takes 0.54 GB for
+// the same CPU time. Under a limit on the address space a heap made in the middle of the GL
+// driver's work is what it fails on.
+const int kArenas = 1;
 
 // A "VmRSS:" style field of /proc/self/status in kB, or -1.
 long StatusKb(const char* field) {
