@@ -247,13 +247,9 @@ public:
     // Creates ".NAME.XXXXXX.partial" beside `target`, exclusively and without following a
     // link. Notes what stands under the target now. False with the system's reason.
     bool Create(const std::string& target, std::string& reason) {
-        EOutputWay way;
-        if (!FindOutputWay(target, way, reason)) {
-            return false;
-        }
-        if (way != EOutputWay::Replace) {
-            reason = "it is not a regular file (a video is written beside its name and renamed "
-                     "over it)";
+        // Looked at again here: what stands under the name may have changed since the run
+        // began.
+        if (!CheckOutputFile(target, true, reason)) {
             return false;
         }
         const size_t slash = target.rfind('/');
