@@ -104,21 +104,26 @@ bool WalkMod(const uint8_t* data, size_t size, int channels, SModuleLayout& layo
     return true;
 }
 
-bool WalkXm(const uint8_t* data, size_t size, SModuleLayout& layout, std::string& problem) {
-    layout.known = true;
+// libopenmpt takes more, and a pattern costs it memory for every row of every channel however
+// few bytes the file spends on it: 104 KB declaring 23853 empty patterns made it take 1.7 GB,
+// 2.9 GB with more channels. Every version of the header counts them at the same place.
+bool XmWithinLimits(const uint8_t* data, SModuleLayout& layout, std::string& problem) {
     layout.format = "xm";
     layout.patterns = static_cast<int>(Le16(data + 70));
     layout.instruments = static_cast<int>(Le16(data + 72));
-    // libopenmpt takes more, and a pattern costs it memory for every row of every channel
-    // however few bytes the file spends on it: 104 KB declaring 23853 empty patterns made it
-    // take 1.7 GB.
     if (layout.patterns > kXmMaxPatterns || layout.instruments > kXmMaxInstruments) {
+        layout.known = true;
         layout.overLimits = true;
         problem = "its header declares " + std::to_string(layout.patterns) + " patterns and " +
                   std::to_string(layout.instruments) + " instruments; an XM holds at most " +
                   std::to_string(kXmMaxPatterns) + " and " + std::to_string(kXmMaxInstruments);
         return false;
     }
+    return true;
+}
+
+bool WalkXm(const uint8_t* data, size_t size, SModuleLayout& layout, std::string& problem) {
+    layout.known = true;
     const auto cut = [&](const std::string& where) {
         problem = CutShort(size, where);
         return false;
@@ -181,11 +186,17 @@ bool WalkXm(const uint8_t* data, size_t size, SModuleLayout& layout, std::string
 bool WalkModuleLayout(const uint8_t* data, size_t size, SModuleLayout& layout,
                       std::string& problem) {
     layout = SModuleLayout();
-    // The header as FastTracker 2.04 writes it; older versions order their parts otherwise
-    // and are left to libopenmpt.
-    if (size >= 80 && std::memcmp(data, "Extended Module: ", 17) == 0 &&
-        Le16(data + 58) >= 0x0104) {
-        return WalkXm(data, size, layout, problem);
+    if (size >= 80 && std::memcmp(data, "Extended Module: ", 17) == 0) {
+        if (!XmWithinLimits(data, layout, problem)) {
+            return false;
+        }
+        // The parts as FastTracker 2.04 orders them; older versions order them otherwise and
+        // are left to libopenmpt.
+        if (Le16(data + 58) >= 0x0104) {
+            return WalkXm(data, size, layout, problem);
+        }
+        layout = SModuleLayout();
+        return true;
     }
     const int channels = size >= 1084 ? ModChannels(data + 1080) : 0;
     return channels == 0 || WalkMod(data, size, channels, layout, problem);

@@ -275,6 +275,10 @@ TEST(Music, MissingOrDamagedFilesAreErrorsNamingTheFile) {
         manyPatterns.insert(manyPatterns.begin() + static_cast<std::ptrdiff_t>(patternEnd),
                             std::begin(empty), std::end(empty));
     }
+    // The same under the version word of FastTracker 2.03 (bytes 58 and 59), whose parts are
+    // ordered otherwise: libopenmpt loads it as readily.
+    std::vector<uint8_t> manyPatternsOld = manyPatterns;
+    manyPatternsOld[58] = 0x03;
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -291,6 +295,9 @@ TEST(Music, MissingOrDamagedFilesAreErrorsNamingTheFile) {
         {"cut-sample.xm", std::vector<uint8_t>(good.begin(), good.end() - 1), true,
          "in the sample data of instrument 1 of the 1 instruments"},
         {"many-patterns.xm", manyPatterns, true,
+         "damaged module: its header declares 300 patterns and 1 instruments; an XM holds at "
+         "most 256 and 128"},
+        {"many-patterns-2.03.xm", manyPatternsOld, true,
          "damaged module: its header declares 300 patterns and 1 instruments; an XM holds at "
          "most 256 and 128"},
         {"fifo.xm", {}, false, "not a regular file"},
