@@ -58,26 +58,33 @@ CCanvas MakeParticle() {
 }
 
 CCanvas MakeCircle() {
-    // A bright disc that fades out at its rim. With alpha taken from brightness, the disc's
-    // centre is nearly opaque and its rim and corners clear.
+    // A glowing bead: a pale gold core, an orange body and a magenta rim. PLASMA takes alpha
+    // from brightness and draws it over black, so a texel shows as its colour times its own
+    // brightness: the body stays saturated and bright enough to carry the colour, and the
+    // corners stay black.
     const int size = 128;
     CCanvas canvas(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double r = std::hypot(x + 0.5 - 64.0, y + 0.5 - 64.0) / 64.0;
-            const double body = 1.0 - SmoothStep(0.62, 0.94, r);
-            const double shade = 1.0 - 0.18 * r * r;
-            const SColor tint = Mix(Hex(0xfffaf0), Hex(0x6ec8ff), SmoothStep(0.25, 0.9, r));
-            canvas.Ref(x, y) = Scale(tint, body * shade);
+            const double body = 1.0 - SmoothStep(0.66, 0.94, r);
+            SColor tint = Mix(Hex(0xffe27a), Hex(0xff7a10), SmoothStep(0.05, 0.45, r));
+            tint = Mix(tint, Hex(0xff2a8a), SmoothStep(0.5, 0.85, r));
+            // A highlight up and to the left.
+            const double spot = std::hypot(x + 0.5 - 46.0, y + 0.5 - 44.0) / 64.0;
+            tint = Mix(tint, Hex(0xfff6d8), 0.7 * std::exp(-spot * spot * 60.0));
+            canvas.Ref(x, y) = Scale(tint, body);
         }
     }
     return canvas;
 }
 
 CCanvas MakeStrom() {
-    // Electric filaments over near black. It tiles: the noise repeats every 8 by 4 cells across
-    // the 512 x 256 texture, which is shown stretched over a 16 : 9 frame, so the cells are
-    // nearly square on screen.
+    // Electric filaments over near black, in cyan and violet against the plasma's warm beads.
+    // PLASMA lays it over them at half brightness with alpha from brightness: the black lets the
+    // beads through, a filament covers them. It tiles: the noise repeats every 8 by 4 cells
+    // across the 512 x 256 texture, which is shown stretched over a 16 : 9 frame, so the cells
+    // are nearly square on screen.
     const int width = 512;
     const int height = 256;
     CCanvas canvas(width, height);
@@ -95,10 +102,14 @@ CCanvas MakeStrom() {
             const double ridge1 = 1.0 - std::fabs(n1);
             const double ridge2 = 1.0 - std::fabs(n2);
             const double core = std::pow(ridge1, 60.0) + 0.8 * gate * std::pow(ridge2, 80.0);
-            const double glow = 0.2 * std::pow(ridge1, 10.0) + 0.1 * gate * std::pow(ridge2, 14.0);
+            const double glow = 0.35 * std::pow(ridge1, 10.0) + 0.2 * gate * std::pow(ridge2, 14.0);
+            // Which of the two hues a stretch of filament takes drifts slowly over the frame.
+            const double hue = SmoothStep(-0.3, 0.3, PeriodicFbm(px * 0.5, py * 0.5, 4, 2, 2, 51));
+            const SColor glowColour = Mix(Hex(0x00b8ff), Hex(0x9a30ff), hue);
+            const SColor coreColour = Mix(Hex(0x60ffff), Hex(0xe090ff), hue);
             SColor c = Hex(0x010208);
-            c = Add(c, Scale(Hex(0x2a4dff), glow));
-            c = Add(c, Scale(Mix(Hex(0x6fb6ff), Hex(0xffffff), Clamp01(core)), core * 1.3));
+            c = Add(c, Scale(glowColour, glow));
+            c = Add(c, Scale(Mix(coreColour, Hex(0xffffff), Clamp01(core - 0.6)), core * 1.3));
             canvas.Ref(x, y) = c;
         }
     }

@@ -33,24 +33,43 @@ template <class F> void Supersample(CCanvas& canvas, int n, F shade) {
 } // namespace
 
 CCanvas MakeAwfulTexture() {
-    // Garish contour bands: a tiling field of waves and noise, its height turned into hue and
-    // its level lines drawn black like a feverish map. Every wave has a whole number of periods
-    // across the tile, so it repeats seamlessly.
+    // Banded agate of one brightness throughout, so that on MENGER's sponge only the lighting
+    // tells face from face and the tunnels read. Four scenes show it, each a part of it the most:
+    // UGLY2's discs the rows near t = 0 (the file's bottom rows, and its top ones where the
+    // ripple dips below 0), which carry a fiery amber; WINCUBE's sphere-mapped blob the disc
+    // inscribed in the tile, which is jade; ARGH's wobbling background and the sponge the
+    // whole tile, the violet corners included. Every term repeats across the tile.
     const int size = 256;
     CCanvas canvas(size, size);
+    const SColor amber = Hex(0xd86a28);
+    const SColor jade = Hex(0x3aa88a);
+    const SColor violet = Hex(0x8a5cc8);
     Supersample(canvas, 2, [&](double px, double py) {
         const double x = px / size;
         const double y = py / size;
-        const double field = std::sin(kTau * (2.0 * x + y)) + std::sin(kTau * (3.0 * y - x)) +
-                             0.8 * std::sin(kTau * (x + 4.0 * y) + 1.3) +
-                             0.6 * std::sin(kTau * (5.0 * x - 2.0 * y) + 0.4) +
-                             2.2 * PeriodicFbm(x * 4.0, y * 4.0, 4, 4, 4, 101);
-        const double bands = field * 1.3;
-        const double level = std::fabs(Frac(bands) - 0.5) * 2.0;
-        SColor c = Hsv(Frac(bands * 0.29 + 0.1), 0.9, 1.0);
-        c = Scale(c, 0.55 + 0.45 * level);
-        const double contour = SmoothStep(0.1, 0.03, 1.0 - level);
-        return Mix(c, Hex(0x100010), contour);
+        const double s = x;
+        const double t = 1.0 - y;
+        const double fromEdge = std::min(t, 1.0 - t);
+        // Zone borders wander a little, so that no straight seam shows.
+        const double wobble = 0.05 * PeriodicFbm(x * 4.0, y * 4.0, 4, 4, 3, 111);
+        const double band = SmoothStep(0.26, 0.13, fromEdge + wobble);
+        const double disc =
+            (1.0 - band) * SmoothStep(0.46, 0.32, std::hypot(s - 0.5, t - 0.5) + wobble);
+        SColor base = Mix(violet, jade, disc);
+        base = Mix(base, amber, band);
+        // The agate's layers: level lines of a warped noise, each a faint lighter or darker rim.
+        const double wx = PeriodicFbm(x * 3.0, y * 3.0, 3, 3, 3, 121);
+        const double wy = PeriodicFbm(x * 3.0 + 4.7, y * 3.0 + 1.9, 3, 3, 3, 122);
+        const double field = PeriodicFbm(x * 2.0 + wx * 0.6, y * 2.0 + wy * 0.6, 2, 2, 4, 123);
+        const double layers = Frac(field * 5.0);
+        const double rim = std::exp(-std::pow((layers - 0.5) / 0.06, 2.0));
+        const double grain = 0.04 * PeriodicFbm(x * 32.0, y * 32.0, 32, 32, 2, 124);
+        SColor c = Scale(base, 0.92 + 0.12 * (layers - 0.5) + grain);
+        c = Mix(c, Mix(base, Hex(0xfff4e0), 0.45), 0.5 * rim);
+        // Keep every texel near the same brightness: lighting alone must shade the sponge.
+        const double target = 0.5;
+        const double l = std::max(1e-3, Luminance(c));
+        return Scale(c, 0.7 + 0.3 * target / l);
     });
     return canvas;
 }
