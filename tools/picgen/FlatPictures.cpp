@@ -459,46 +459,80 @@ CCanvas MakeLogo(const SFonts& fonts) {
 }
 
 CCanvas MakeCredits(const SFonts& fonts) {
-    // Eight bands of 512 x 128 texels, band 0 at the top. CREDITS shows one band on a panel of
-    // 8 x 2 units whose right eighth lies beyond the frame's edge, so each band's text keeps to
-    // its left 448 texels. The band edges are plain background, so filtering never pulls a
-    // neighbour's text onto the panel.
-    struct SLine {
+    // Eight bands of 512 x 128 texels, band 0 at the top, each shown on a panel of 8 x 2 units
+    // (about 320 x 80 pixels at 1280 x 720). CREDITS steps through bands 0 to 6 in 1.4 s, a
+    // title sequence, and holds band 7, which therefore carries every credit. The panel's right
+    // eighth lies beyond the frame's edge, so nothing is drawn right of texel 448. The panel is
+    // opaque (no alpha is taken from the picture), so each band is a dark card of its own; the
+    // text still gets a dark rim, which keeps it apart from the accent rules. The band edges are
+    // plain background, so filtering never pulls a neighbour's text onto the panel.
+    const int width = 512;
+    const int band = 128;
+    const int usable = 448;
+    CCanvas canvas(width, band * 8);
+    for (int k = 0; k < 8; ++k) {
+        for (int y = 0; y < band; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const double t = static_cast<double>(x) / usable;
+                canvas.Ref(x, k * band + y) = Mix(Hex(0x0c1030), Hex(0x04050e), Clamp01(t));
+            }
+        }
+    }
+    auto accent = [](int k) { return Hsv(0.52 + k * 0.07, 0.75, 1.0); };
+    // Text with a soft dark rim, its left edge at x and its baseline at row y of band k.
+    auto write = [&](const CFont& font, const char* text, int em, int maxWidth, int k, int x, int y,
+                     const SColor& colour) {
+        int baseline = 0;
+        const int margin = 5;
+        const CMask mask = font.RenderFit(text, em, maxWidth, 1.0, 1.0, margin, baseline);
+        const int x0 = x - margin;
+        const int y0 = k * band + y - baseline;
+        canvas.BlendMask(mask.Grown(2.0).Blurred(1.5), x0, y0, Hex(0x000000), 0.9);
+        canvas.BlendMask(mask, x0, y0, colour, 1.0);
+        return mask.Width() - 2 * margin;
+    };
+    auto rule = [&](int k, int y, int x0, int x1, const SColor& colour) {
+        for (int x = x0; x < x1; ++x) {
+            const double fade = 1.0 - static_cast<double>(x - x0) / (x1 - x0);
+            for (int r = y; r < y + 2; ++r) {
+                canvas.Ref(x, k * band + r) = Mix(canvas.At(x, k * band + r), colour, 0.8 * fade);
+            }
+        }
+    };
+
+    // The title sequence: a rule, the title, the title and what follows, the six tasks in
+    // two cards, the crew, and a quiet card that stays under the last one at 5 %.
+    rule(0, 63, 20, 200, accent(0));
+    write(fonts.bold, "brimselzaplex", 56, 420, 1, 20, 84, Hex(0xffffff));
+    write(fonts.bold, "brimselzaplex", 44, 420, 2, 20, 62, Hex(0xffffff));
+    write(fonts.regular, "the credits", 30, 420, 2, 22, 104, accent(2));
+    rule(2, 72, 20, 420, accent(2));
+    write(fonts.bold, "code  graphics  music", 36, 420, 3, 20, 78, accent(3));
+    write(fonts.bold, "3d  textures  timeline", 36, 420, 4, 20, 78, accent(4));
+    write(fonts.bold, "the crew", 60, 420, 5, 20, 86, Hex(0xffffff));
+    rule(5, 100, 20, 300, accent(5));
+    for (int row = 0; row < 3; ++row) {
+        rule(6, 40 * row + 40, 14, 432, Scale(accent(6), 0.5));
+    }
+
+    // The held card: three rows of two credits, each a small role over a large name, so that
+    // the names are about 16 pixels tall on a 1280 x 720 frame.
+    struct SCredit {
         const char* role;
         const char* name;
     };
-    const SLine lines[8] = {
-        {"brimselzaplex", "credits"},  {"code", "quillbo"},
-        {"graphics", "pixelmurks"},    {"music", "fnordbert"},
-        {"3d objects", "kantenklaus"}, {"textures", "rauschgold"},
-        {"timeline", "schnippi"},      {"thanks for watching", "see you!"},
+    const SCredit credits[6] = {
+        {"code", "quillbo"},           {"music", "fnordbert"},     {"graphics", "pixelmurks"},
+        {"3d objects", "kantenklaus"}, {"textures", "rauschgold"}, {"timeline", "schnippi"},
     };
-    const int width = 512;
-    const int band = 128;
-    CCanvas canvas(width, band * 8);
-    for (int k = 0; k < 8; ++k) {
-        const SColor accent = Hsv(0.52 + k * 0.09, 0.75, 1.0);
-        for (int y = 0; y < band; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const double t = static_cast<double>(x) / width;
-                SColor c = Mix(Hex(0x0c1030), Hex(0x04050e), t);
-                // An accent stripe at the band's left and a thin rule under the text.
-                if (x >= 10 && x < 16 && y >= 18 && y < band - 18) {
-                    c = accent;
-                }
-                if (y >= 68 && y < 70 && x >= 28 && x < 420) {
-                    c = Mix(c, accent, 0.6 * (1.0 - (x - 28) / 392.0));
-                }
-                canvas.Ref(x, k * band + y) = c;
-            }
-        }
-        int baseline = 0;
-        const CMask role = fonts.regular.RenderFit(lines[k].role, 34, 400, 1.0, 1.0, 4, baseline);
-        canvas.BlendMask(role, 28 - 4, k * band + 58 - baseline, accent, 1.0);
-        const CMask name = fonts.bold.RenderFit(lines[k].name, 48, 400, 1.0, 1.0, 6, baseline);
-        canvas.AddMask(name.Blurred(6.0), 28 - 6, k * band + 112 - baseline, accent, 0.5);
-        BlendGradientMask(canvas, name, 28 - 6, k * band + 112 - baseline, Hex(0xffffff),
-                          Hex(0xffe8a0), 1.0);
+    const int columnWidth = 214;
+    for (int i = 0; i < 6; ++i) {
+        const int column = i % 2;
+        const int row = i / 2;
+        const int x = 12 + column * (columnWidth + 8);
+        const int top = 1 + row * 40;
+        write(fonts.regular, credits[i].role, 16, 84, 7, x, top + 14, accent(7 + i));
+        write(fonts.bold, credits[i].name, 30, columnWidth - 8, 7, x, top + 38, Hex(0xffffff));
     }
     return canvas;
 }
