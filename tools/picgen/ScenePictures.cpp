@@ -75,33 +75,52 @@ CCanvas MakeAwfulTexture() {
 }
 
 CCanvas MakeUglyTexture() {
-    // A tiling wobbly checkerboard of loud colours: 8 x 8 cells bent by noise, each cell its
-    // own hue, with a raised rim and speckles.
+    // Sixteen dice faces of loud colours, 4 x 4 cells of a quarter tile each. CUBLOBS lays the
+    // picture over its lattice at 16 units a picture with its cube centres on the cells'
+    // centres, so each of its cubes shows one whole face (or, when small, its middle) and
+    // the pile reads as dice. ARGH turns and slides the same picture over its cubes, which
+    // therefore show tiles and pips cut at random.
     const int size = 256;
+    const int cells = 4;
+    // Pip positions of a die face, in a 3 x 3 grid (-1, 0, 1), for one to six pips.
+    const int pips[6][6][2] = {
+        {{0, 0}},
+        {{-1, -1}, {1, 1}},
+        {{-1, -1}, {0, 0}, {1, 1}},
+        {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}},
+        {{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}},
+        {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {1, 1}},
+    };
     CCanvas canvas(size, size);
-    Supersample(canvas, 2, [&](double px, double py) {
-        // Half a cell of offset keeps the cell borders off the tile's own edges.
-        const double x = px / size * 8.0 + 0.5;
-        const double y = py / size * 8.0 + 0.5;
-        const double wx = x + 0.35 * PeriodicFbm(x * 0.5, y * 0.5, 4, 4, 3, 201);
-        const double wy = y + 0.35 * PeriodicFbm(x * 0.5 + 9.1, y * 0.5 + 2.7, 4, 4, 3, 202);
-        const int cx = ((static_cast<int>(std::floor(wx)) % 8) + 8) % 8;
-        const int cy = ((static_cast<int>(std::floor(wy)) % 8) + 8) % 8;
-        const double hue = Hash01(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), 203);
-        const bool dark = (cx + cy) % 2 == 1;
-        SColor c = Hsv(hue, dark ? 0.95 : 0.7, dark ? 0.65 : 1.0);
-        const double fx = Frac(wx);
-        const double fy = Frac(wy);
-        const double rim = std::min(std::min(fx, 1.0 - fx), std::min(fy, 1.0 - fy));
-        c = Scale(c, 0.55 + 0.45 * SmoothStep(0.0, 0.12, rim));
-        // Light from the top left on the cell's bevel.
-        if (rim < 0.12) {
-            const double lit = (fx < 0.12 || fy < 0.12) ? 0.25 : -0.15;
-            c = Add(c, SColor{lit, lit, lit});
-        }
-        const double speck = PeriodicNoise(x * 6.0, y * 6.0, 48, 48, 204);
-        if (speck > 0.75) {
-            c = Mix(c, Hex(0xffffff), 0.7);
+    Supersample(canvas, 3, [&](double px, double py) {
+        const double x = px / size * cells;
+        const double y = py / size * cells;
+        const int cx = static_cast<int>(std::floor(x)) % cells;
+        const int cy = static_cast<int>(std::floor(y)) % cells;
+        // Cell-local position, -1 ... 1 from the cell's centre.
+        const double lx = (Frac(x) - 0.5) * 2.0;
+        const double ly = (Frac(y) - 0.5) * 2.0;
+        const uint32_t id = static_cast<uint32_t>(cy * cells + cx);
+        const double hue = Frac(0.13 * cx + 0.29 * cy + 0.1 * Hash01(id, 0, 203));
+        SColor c = Hsv(hue, 0.85, 0.95);
+        // A rounded body parted from its neighbours by a dark groove, its bevel lit from the
+        // top left.
+        const double body = RoundBoxDistance(lx, ly, 0.0, 0.0, 0.9, 0.9, 0.28);
+        const double bevel = SmoothStep(-0.16, 0.0, body);
+        const bool sideways = std::fabs(lx) > std::fabs(ly);
+        const double nx = sideways ? (lx > 0.0 ? 1.0 : -1.0) : 0.0;
+        const double ny = sideways ? 0.0 : (ly > 0.0 ? 1.0 : -1.0);
+        const double lit = -0.3 * (nx + ny) * (body < 0.0 ? bevel : 0.0);
+        c = Add(c, SColor{lit, lit, lit});
+        // Distances in cell units (-1 ... 1 across a cell) turned into texels.
+        const double texels = size / cells / 2.0;
+        c = Mix(c, Hex(0x120818), Cover(-body * texels));
+        // The pips, dark on light faces and light on dark ones.
+        const int count = static_cast<int>(id % 6);
+        const SColor pipColour = Luminance(c) > 0.55 ? Hex(0x1a1030) : Hex(0xfff8f0);
+        for (int k = 0; k <= count; ++k) {
+            const double d = std::hypot(lx - 0.5 * pips[count][k][0], ly - 0.5 * pips[count][k][1]);
+            c = Mix(c, pipColour, Cover((d - 0.16) * texels));
         }
         return c;
     });
