@@ -58,26 +58,33 @@ CCanvas MakeParticle() {
 }
 
 CCanvas MakeCircle() {
-    // A bright disc that fades out at its rim. With alpha taken from brightness, the disc's
-    // centre is nearly opaque and its rim and corners clear.
+    // A glowing bead: a pale gold core, an orange body and a magenta rim. PLASMA takes alpha
+    // from brightness and draws it over black, so a texel shows as its colour times its own
+    // brightness: the body stays saturated and bright enough to carry the colour, and the
+    // corners stay black.
     const int size = 128;
     CCanvas canvas(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double r = std::hypot(x + 0.5 - 64.0, y + 0.5 - 64.0) / 64.0;
-            const double body = 1.0 - SmoothStep(0.62, 0.94, r);
-            const double shade = 1.0 - 0.18 * r * r;
-            const SColor tint = Mix(Hex(0xfffaf0), Hex(0x6ec8ff), SmoothStep(0.25, 0.9, r));
-            canvas.Ref(x, y) = Scale(tint, body * shade);
+            const double body = 1.0 - SmoothStep(0.66, 0.94, r);
+            SColor tint = Mix(Hex(0xffe27a), Hex(0xff7a10), SmoothStep(0.05, 0.45, r));
+            tint = Mix(tint, Hex(0xff2a8a), SmoothStep(0.5, 0.85, r));
+            // A highlight up and to the left.
+            const double spot = std::hypot(x + 0.5 - 46.0, y + 0.5 - 44.0) / 64.0;
+            tint = Mix(tint, Hex(0xfff6d8), 0.7 * std::exp(-spot * spot * 60.0));
+            canvas.Ref(x, y) = Scale(tint, body);
         }
     }
     return canvas;
 }
 
 CCanvas MakeStrom() {
-    // Electric filaments over near black. It tiles: the noise repeats every 8 by 4 cells across
-    // the 512 x 256 texture, which is shown stretched over a 16 : 9 frame, so the cells are
-    // nearly square on screen.
+    // Electric filaments over near black, in cyan and violet against the plasma's warm beads.
+    // PLASMA lays it over them at half brightness with alpha from brightness: the black lets the
+    // beads through, a filament covers them. It tiles: the noise repeats every 8 by 4 cells
+    // across the 512 x 256 texture, which is shown stretched over a 16 : 9 frame, so the cells
+    // are nearly square on screen.
     const int width = 512;
     const int height = 256;
     CCanvas canvas(width, height);
@@ -95,10 +102,14 @@ CCanvas MakeStrom() {
             const double ridge1 = 1.0 - std::fabs(n1);
             const double ridge2 = 1.0 - std::fabs(n2);
             const double core = std::pow(ridge1, 60.0) + 0.8 * gate * std::pow(ridge2, 80.0);
-            const double glow = 0.2 * std::pow(ridge1, 10.0) + 0.1 * gate * std::pow(ridge2, 14.0);
+            const double glow = 0.35 * std::pow(ridge1, 10.0) + 0.2 * gate * std::pow(ridge2, 14.0);
+            // Which of the two hues a stretch of filament takes drifts slowly over the frame.
+            const double hue = SmoothStep(-0.3, 0.3, PeriodicFbm(px * 0.5, py * 0.5, 4, 2, 2, 51));
+            const SColor glowColour = Mix(Hex(0x00b8ff), Hex(0x9a30ff), hue);
+            const SColor coreColour = Mix(Hex(0x60ffff), Hex(0xe090ff), hue);
             SColor c = Hex(0x010208);
-            c = Add(c, Scale(Hex(0x2a4dff), glow));
-            c = Add(c, Scale(Mix(Hex(0x6fb6ff), Hex(0xffffff), Clamp01(core)), core * 1.3));
+            c = Add(c, Scale(glowColour, glow));
+            c = Add(c, Scale(Mix(coreColour, Hex(0xffffff), Clamp01(core - 0.6)), core * 1.3));
             canvas.Ref(x, y) = c;
         }
     }
@@ -448,46 +459,80 @@ CCanvas MakeLogo(const SFonts& fonts) {
 }
 
 CCanvas MakeCredits(const SFonts& fonts) {
-    // Eight bands of 512 x 128 texels, band 0 at the top. CREDITS shows one band on a panel of
-    // 8 x 2 units whose right eighth lies beyond the frame's edge, so each band's text keeps to
-    // its left 448 texels. The band edges are plain background, so filtering never pulls a
-    // neighbour's text onto the panel.
-    struct SLine {
+    // Eight bands of 512 x 128 texels, band 0 at the top, each shown on a panel of 8 x 2 units
+    // (about 320 x 80 pixels at 1280 x 720). CREDITS steps through bands 0 to 6 in 1.4 s, a
+    // title sequence, and holds band 7, which therefore carries every credit. The panel's right
+    // eighth lies beyond the frame's edge, so nothing is drawn right of texel 448. The panel is
+    // opaque (no alpha is taken from the picture), so each band is a dark card of its own; the
+    // text still gets a dark rim, which keeps it apart from the accent rules. The band edges are
+    // plain background, so filtering never pulls a neighbour's text onto the panel.
+    const int width = 512;
+    const int band = 128;
+    const int usable = 448;
+    CCanvas canvas(width, band * 8);
+    for (int k = 0; k < 8; ++k) {
+        for (int y = 0; y < band; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const double t = static_cast<double>(x) / usable;
+                canvas.Ref(x, k * band + y) = Mix(Hex(0x0c1030), Hex(0x04050e), Clamp01(t));
+            }
+        }
+    }
+    auto accent = [](int k) { return Hsv(0.52 + k * 0.07, 0.75, 1.0); };
+    // Text with a soft dark rim, its left edge at x and its baseline at row y of band k.
+    auto write = [&](const CFont& font, const char* text, int em, int maxWidth, int k, int x, int y,
+                     const SColor& colour) {
+        int baseline = 0;
+        const int margin = 5;
+        const CMask mask = font.RenderFit(text, em, maxWidth, 1.0, 1.0, margin, baseline);
+        const int x0 = x - margin;
+        const int y0 = k * band + y - baseline;
+        canvas.BlendMask(mask.Grown(2.0).Blurred(1.5), x0, y0, Hex(0x000000), 0.9);
+        canvas.BlendMask(mask, x0, y0, colour, 1.0);
+        return mask.Width() - 2 * margin;
+    };
+    auto rule = [&](int k, int y, int x0, int x1, const SColor& colour) {
+        for (int x = x0; x < x1; ++x) {
+            const double fade = 1.0 - static_cast<double>(x - x0) / (x1 - x0);
+            for (int r = y; r < y + 2; ++r) {
+                canvas.Ref(x, k * band + r) = Mix(canvas.At(x, k * band + r), colour, 0.8 * fade);
+            }
+        }
+    };
+
+    // The title sequence: a rule, the title, the title and what follows, the six tasks in
+    // two cards, the crew, and a quiet card that stays under the last one at 5 %.
+    rule(0, 63, 20, 200, accent(0));
+    write(fonts.bold, "brimselzaplex", 56, 420, 1, 20, 84, Hex(0xffffff));
+    write(fonts.bold, "brimselzaplex", 44, 420, 2, 20, 62, Hex(0xffffff));
+    write(fonts.regular, "the credits", 30, 420, 2, 22, 104, accent(2));
+    rule(2, 72, 20, 420, accent(2));
+    write(fonts.bold, "code  graphics  music", 36, 420, 3, 20, 78, accent(3));
+    write(fonts.bold, "3d  textures  timeline", 36, 420, 4, 20, 78, accent(4));
+    write(fonts.bold, "the crew", 60, 420, 5, 20, 86, Hex(0xffffff));
+    rule(5, 100, 20, 300, accent(5));
+    for (int row = 0; row < 3; ++row) {
+        rule(6, 40 * row + 40, 14, 432, Scale(accent(6), 0.5));
+    }
+
+    // The held card: three rows of two credits, each a small role over a large name, so that
+    // the names are about 16 pixels tall on a 1280 x 720 frame.
+    struct SCredit {
         const char* role;
         const char* name;
     };
-    const SLine lines[8] = {
-        {"brimselzaplex", "credits"},  {"code", "quillbo"},
-        {"graphics", "pixelmurks"},    {"music", "fnordbert"},
-        {"3d objects", "kantenklaus"}, {"textures", "rauschgold"},
-        {"timeline", "schnippi"},      {"thanks for watching", "see you!"},
+    const SCredit credits[6] = {
+        {"code", "quillbo"},           {"music", "fnordbert"},     {"graphics", "pixelmurks"},
+        {"3d objects", "kantenklaus"}, {"textures", "rauschgold"}, {"timeline", "schnippi"},
     };
-    const int width = 512;
-    const int band = 128;
-    CCanvas canvas(width, band * 8);
-    for (int k = 0; k < 8; ++k) {
-        const SColor accent = Hsv(0.52 + k * 0.09, 0.75, 1.0);
-        for (int y = 0; y < band; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const double t = static_cast<double>(x) / width;
-                SColor c = Mix(Hex(0x0c1030), Hex(0x04050e), t);
-                // An accent stripe at the band's left and a thin rule under the text.
-                if (x >= 10 && x < 16 && y >= 18 && y < band - 18) {
-                    c = accent;
-                }
-                if (y >= 68 && y < 70 && x >= 28 && x < 420) {
-                    c = Mix(c, accent, 0.6 * (1.0 - (x - 28) / 392.0));
-                }
-                canvas.Ref(x, k * band + y) = c;
-            }
-        }
-        int baseline = 0;
-        const CMask role = fonts.regular.RenderFit(lines[k].role, 34, 400, 1.0, 1.0, 4, baseline);
-        canvas.BlendMask(role, 28 - 4, k * band + 58 - baseline, accent, 1.0);
-        const CMask name = fonts.bold.RenderFit(lines[k].name, 48, 400, 1.0, 1.0, 6, baseline);
-        canvas.AddMask(name.Blurred(6.0), 28 - 6, k * band + 112 - baseline, accent, 0.5);
-        BlendGradientMask(canvas, name, 28 - 6, k * band + 112 - baseline, Hex(0xffffff),
-                          Hex(0xffe8a0), 1.0);
+    const int columnWidth = 214;
+    for (int i = 0; i < 6; ++i) {
+        const int column = i % 2;
+        const int row = i / 2;
+        const int x = 12 + column * (columnWidth + 8);
+        const int top = 1 + row * 40;
+        write(fonts.regular, credits[i].role, 16, 84, 7, x, top + 14, accent(7 + i));
+        write(fonts.bold, credits[i].name, 30, columnWidth - 8, 7, x, top + 38, Hex(0xffffff));
     }
     return canvas;
 }

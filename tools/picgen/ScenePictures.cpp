@@ -33,56 +33,94 @@ template <class F> void Supersample(CCanvas& canvas, int n, F shade) {
 } // namespace
 
 CCanvas MakeAwfulTexture() {
-    // Garish contour bands: a tiling field of waves and noise, its height turned into hue and
-    // its level lines drawn black like a feverish map. Every wave has a whole number of periods
-    // across the tile, so it repeats seamlessly.
+    // Banded agate of one brightness throughout, so that on MENGER's sponge only the lighting
+    // tells face from face and the tunnels read. Four scenes show it, each a part of it the most:
+    // UGLY2's discs the rows near t = 0 (the file's bottom rows, and its top ones where the
+    // ripple dips below 0), which carry a fiery amber; WINCUBE's sphere-mapped blob the disc
+    // inscribed in the tile, which is jade; ARGH's wobbling background and the sponge the
+    // whole tile, the violet corners included. Every term repeats across the tile.
     const int size = 256;
     CCanvas canvas(size, size);
+    const SColor amber = Hex(0xd86a28);
+    const SColor jade = Hex(0x3aa88a);
+    const SColor violet = Hex(0x8a5cc8);
     Supersample(canvas, 2, [&](double px, double py) {
         const double x = px / size;
         const double y = py / size;
-        const double field = std::sin(kTau * (2.0 * x + y)) + std::sin(kTau * (3.0 * y - x)) +
-                             0.8 * std::sin(kTau * (x + 4.0 * y) + 1.3) +
-                             0.6 * std::sin(kTau * (5.0 * x - 2.0 * y) + 0.4) +
-                             2.2 * PeriodicFbm(x * 4.0, y * 4.0, 4, 4, 4, 101);
-        const double bands = field * 1.3;
-        const double level = std::fabs(Frac(bands) - 0.5) * 2.0;
-        SColor c = Hsv(Frac(bands * 0.29 + 0.1), 0.9, 1.0);
-        c = Scale(c, 0.55 + 0.45 * level);
-        const double contour = SmoothStep(0.1, 0.03, 1.0 - level);
-        return Mix(c, Hex(0x100010), contour);
+        const double s = x;
+        const double t = 1.0 - y;
+        const double fromEdge = std::min(t, 1.0 - t);
+        // Zone borders wander a little, so that no straight seam shows.
+        const double wobble = 0.05 * PeriodicFbm(x * 4.0, y * 4.0, 4, 4, 3, 111);
+        const double band = SmoothStep(0.26, 0.13, fromEdge + wobble);
+        const double disc =
+            (1.0 - band) * SmoothStep(0.46, 0.32, std::hypot(s - 0.5, t - 0.5) + wobble);
+        SColor base = Mix(violet, jade, disc);
+        base = Mix(base, amber, band);
+        // The agate's layers: level lines of a warped noise, each a faint lighter or darker rim.
+        const double wx = PeriodicFbm(x * 3.0, y * 3.0, 3, 3, 3, 121);
+        const double wy = PeriodicFbm(x * 3.0 + 4.7, y * 3.0 + 1.9, 3, 3, 3, 122);
+        const double field = PeriodicFbm(x * 2.0 + wx * 0.6, y * 2.0 + wy * 0.6, 2, 2, 4, 123);
+        const double layers = Frac(field * 5.0);
+        const double rim = std::exp(-std::pow((layers - 0.5) / 0.06, 2.0));
+        const double grain = 0.04 * PeriodicFbm(x * 32.0, y * 32.0, 32, 32, 2, 124);
+        SColor c = Scale(base, 0.92 + 0.12 * (layers - 0.5) + grain);
+        c = Mix(c, Mix(base, Hex(0xfff4e0), 0.45), 0.5 * rim);
+        // Keep every texel near the same brightness: lighting alone must shade the sponge.
+        const double target = 0.5;
+        const double l = std::max(1e-3, Luminance(c));
+        return Scale(c, 0.7 + 0.3 * target / l);
     });
     return canvas;
 }
 
 CCanvas MakeUglyTexture() {
-    // A tiling wobbly checkerboard of loud colours: 8 x 8 cells bent by noise, each cell its
-    // own hue, with a raised rim and speckles.
+    // Sixteen dice faces of loud colours, 4 x 4 cells of a quarter tile each. CUBLOBS lays the
+    // picture over its lattice at 16 units a picture with its cube centres on the cells'
+    // centres, so each of its cubes shows one whole face (or, when small, its middle) and
+    // the pile reads as dice. ARGH turns and slides the same picture over its cubes, which
+    // therefore show tiles and pips cut at random.
     const int size = 256;
+    const int cells = 4;
+    // Pip positions of a die face, in a 3 x 3 grid (-1, 0, 1), for one to six pips.
+    const int pips[6][6][2] = {
+        {{0, 0}},
+        {{-1, -1}, {1, 1}},
+        {{-1, -1}, {0, 0}, {1, 1}},
+        {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}},
+        {{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}},
+        {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {1, 1}},
+    };
     CCanvas canvas(size, size);
-    Supersample(canvas, 2, [&](double px, double py) {
-        // Half a cell of offset keeps the cell borders off the tile's own edges.
-        const double x = px / size * 8.0 + 0.5;
-        const double y = py / size * 8.0 + 0.5;
-        const double wx = x + 0.35 * PeriodicFbm(x * 0.5, y * 0.5, 4, 4, 3, 201);
-        const double wy = y + 0.35 * PeriodicFbm(x * 0.5 + 9.1, y * 0.5 + 2.7, 4, 4, 3, 202);
-        const int cx = ((static_cast<int>(std::floor(wx)) % 8) + 8) % 8;
-        const int cy = ((static_cast<int>(std::floor(wy)) % 8) + 8) % 8;
-        const double hue = Hash01(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), 203);
-        const bool dark = (cx + cy) % 2 == 1;
-        SColor c = Hsv(hue, dark ? 0.95 : 0.7, dark ? 0.65 : 1.0);
-        const double fx = Frac(wx);
-        const double fy = Frac(wy);
-        const double rim = std::min(std::min(fx, 1.0 - fx), std::min(fy, 1.0 - fy));
-        c = Scale(c, 0.55 + 0.45 * SmoothStep(0.0, 0.12, rim));
-        // Light from the top left on the cell's bevel.
-        if (rim < 0.12) {
-            const double lit = (fx < 0.12 || fy < 0.12) ? 0.25 : -0.15;
-            c = Add(c, SColor{lit, lit, lit});
-        }
-        const double speck = PeriodicNoise(x * 6.0, y * 6.0, 48, 48, 204);
-        if (speck > 0.75) {
-            c = Mix(c, Hex(0xffffff), 0.7);
+    Supersample(canvas, 3, [&](double px, double py) {
+        const double x = px / size * cells;
+        const double y = py / size * cells;
+        const int cx = static_cast<int>(std::floor(x)) % cells;
+        const int cy = static_cast<int>(std::floor(y)) % cells;
+        // Cell-local position, -1 ... 1 from the cell's centre.
+        const double lx = (Frac(x) - 0.5) * 2.0;
+        const double ly = (Frac(y) - 0.5) * 2.0;
+        const uint32_t id = static_cast<uint32_t>(cy * cells + cx);
+        const double hue = Frac(0.13 * cx + 0.29 * cy + 0.1 * Hash01(id, 0, 203));
+        SColor c = Hsv(hue, 0.85, 0.95);
+        // A rounded body parted from its neighbours by a dark groove, its bevel lit from the
+        // top left.
+        const double body = RoundBoxDistance(lx, ly, 0.0, 0.0, 0.9, 0.9, 0.28);
+        const double bevel = SmoothStep(-0.16, 0.0, body);
+        const bool sideways = std::fabs(lx) > std::fabs(ly);
+        const double nx = sideways ? (lx > 0.0 ? 1.0 : -1.0) : 0.0;
+        const double ny = sideways ? 0.0 : (ly > 0.0 ? 1.0 : -1.0);
+        const double lit = -0.3 * (nx + ny) * (body < 0.0 ? bevel : 0.0);
+        c = Add(c, SColor{lit, lit, lit});
+        // Distances in cell units (-1 ... 1 across a cell) turned into texels.
+        const double texels = size / cells / 2.0;
+        c = Mix(c, Hex(0x120818), Cover(-body * texels));
+        // The pips, dark on light faces and light on dark ones.
+        const int count = static_cast<int>(id % 6);
+        const SColor pipColour = Luminance(c) > 0.55 ? Hex(0x1a1030) : Hex(0xfff8f0);
+        for (int k = 0; k <= count; ++k) {
+            const double d = std::hypot(lx - 0.5 * pips[count][k][0], ly - 0.5 * pips[count][k][1]);
+            c = Mix(c, pipColour, Cover((d - 0.16) * texels));
         }
         return c;
     });
