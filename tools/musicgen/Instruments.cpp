@@ -184,14 +184,14 @@ SInstrument Kick() {
         const double body = std::exp(-t / 0.22) * (t < 0.35 ? 1.0 : std::exp(-(t - 0.35) / 0.03));
         wave[static_cast<size_t>(i)] = std::tanh(1.8 * std::sin(phase)) * attack * body;
     }
-    return MakeInstrument("kick", wave, rate, 42);
+    return MakeInstrument("kick", wave, rate, 31);
 }
 
 SInstrument Snare() {
     const double rate = kDrumRateHz;
     const int n = SamplesFor(0.35, rate);
     CNoise noise(0x5A3E);
-    COnePole high(1200.0, rate);
+    COnePole high(2000.0, rate);
     COnePole soft(9000.0, rate);
     std::vector<double> wave(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -199,7 +199,7 @@ SInstrument Snare() {
         const double tone = 0.55 * std::sin(2.0 * kPi * 185.0 * t) * std::exp(-t / 0.045) +
                             0.3 * std::sin(2.0 * kPi * 331.0 * t) * std::exp(-t / 0.03);
         const double hiss = soft.Low(high.High(noise.Next())) * std::exp(-t / 0.11);
-        wave[static_cast<size_t>(i)] = (tone + 1.1 * hiss) * std::min(1.0, t / 0.001);
+        wave[static_cast<size_t>(i)] = (tone + 1.6 * hiss) * std::min(1.0, t / 0.001);
     }
     return MakeInstrument("snare", Saturate(wave, 3.0), rate, 40);
 }
@@ -219,7 +219,7 @@ SInstrument Clap() {
                 amp = std::max(amp, std::exp(-(t - burst) / 0.005));
             }
         }
-        wave[static_cast<size_t>(i)] = band.Run(noise.Next(), 1250.0, 1.3, rate) * amp;
+        wave[static_cast<size_t>(i)] = band.Run(noise.Next(), 2200.0, 0.9, rate) * amp;
     }
     return MakeInstrument("clap", Saturate(wave, 2.5), rate, 48);
 }
@@ -229,8 +229,8 @@ std::vector<double> Hat(double seconds, double decaySeconds, uint32_t seed) {
     const double rate = kDrumRateHz;
     const int n = SamplesFor(seconds, rate);
     CNoise noise(seed);
-    COnePole high1(6500.0, rate);
-    COnePole high2(6500.0, rate);
+    COnePole high1(3500.0, rate);
+    COnePole high2(3500.0, rate);
     const double pitches[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
     std::vector<double> wave(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -246,6 +246,23 @@ std::vector<double> Hat(double seconds, double decaySeconds, uint32_t seed) {
     return wave;
 }
 
+// Noise through a band-pass around 4.5 kHz with a quick decay: a shaker, the sixteenths' air.
+SInstrument Shaker() {
+    const double rate = kDrumRateHz;
+    const int n = SamplesFor(0.15, rate);
+    CNoise noise(0x5AE4);
+    CBandPass band;
+    std::vector<double> wave(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double t = i / rate;
+        const double env = std::min(1.0, t / 0.004) * std::exp(-t / 0.035);
+        wave[static_cast<size_t>(i)] = band.Run(noise.Next(), 4500.0, 0.8, rate) * env;
+    }
+    SInstrument shaker = MakeInstrument("shaker", wave, rate, 64);
+    shaker.m_eightBit = true;
+    return shaker;
+}
+
 // Saw with a low-pass roll-off and a strong fundamental: round but audible on small speakers.
 SInstrument Bass() {
     const int harmonics = HarmonicsUpTo(-12);
@@ -257,7 +274,7 @@ SInstrument Bass() {
             return saw * lowPass * (h == 1 ? 1.8 : 1.0);
         },
         false, 0xBA55);
-    SInstrument bass = Looped("bass", wave, 40);
+    SInstrument bass = Looped("bass", wave, 30);
     bass.m_envelope = {{0, 64}, {10, 46}, {14, 0}};
     bass.m_sustainPoint = 1;
     return bass;
@@ -269,7 +286,7 @@ SInstrument Pad() {
     const std::vector<double> wave = LoopedWave(
         100, {-1, 0, 1}, HarmonicsUpTo(12),
         [](int h) { return (1.0 / h) / (1.0 + std::pow(h / 6.0, 2.0)); }, true, 0x9AD);
-    SInstrument pad = Looped("pad", wave, 64);
+    SInstrument pad = Looped("pad", wave, 52);
     pad.m_envelope = {{0, 0}, {14, 64}, {30, 56}, {110, 0}};
     pad.m_sustainPoint = 2;
     return pad;
@@ -283,7 +300,7 @@ SInstrument Lead() {
         [](int h) {
             const double saw = 1.0 / h;
             const double pulse = 2.0 * std::sin(kPi * h * 0.3) / (kPi * h);
-            return (0.6 * saw + 0.5 * pulse) / (1.0 + std::pow(h / 14.0, 2.0));
+            return (0.6 * saw + 0.5 * pulse) / (1.0 + std::pow(h / 40.0, 2.0));
         },
         false, 0x1EAD);
     SInstrument lead = Looped("lead", wave, 60);
@@ -355,7 +372,7 @@ SInstrument Bell() {
 SInstrument Stab() {
     const std::vector<double> wave = LoopedWave(
         50, {0, 1}, HarmonicsUpTo(12),
-        [](int h) { return (1.0 / h) / (1.0 + std::pow(h / 10.0, 2.0)); }, true, 0x57AB);
+        [](int h) { return (1.0 / h) / (1.0 + std::pow(h / 18.0, 2.0)); }, true, 0x57AB);
     SInstrument stab = Looped("stab", wave, 56);
     stab.m_envelope = {{0, 64}, {4, 40}, {12, 14}, {20, 0}};
     return stab;
@@ -400,7 +417,7 @@ SInstrument Impact() {
         const double rumble = darker.Low(dark.Low(noise.Next())) * 2.2 * std::exp(-t / 0.35);
         wave[static_cast<size_t>(i)] = (boom + rumble) * std::min(1.0, t / 0.002);
     }
-    return MakeInstrument("impact", wave, rate, 40);
+    return MakeInstrument("impact", wave, rate, 32);
 }
 
 } // namespace
@@ -419,10 +436,10 @@ std::vector<SInstrument> BuildInstruments() {
     instruments[Instrument::kSnare - 1] = Snare();
     instruments[Instrument::kClap - 1] = Clap();
     instruments[Instrument::kHatClosed - 1] =
-        MakeInstrument("closed hat", Hat(0.12, 0.022, 0x4A7), kDrumRateHz, 60);
+        MakeInstrument("closed hat", Hat(0.12, 0.03, 0x4A7), kDrumRateHz, 64);
     instruments[Instrument::kHatClosed - 1].m_panning = 160;
     instruments[Instrument::kHatOpen - 1] =
-        MakeInstrument("open hat", Hat(0.5, 0.16, 0x0FE7), kDrumRateHz, 52);
+        MakeInstrument("open hat", Hat(0.5, 0.16, 0x0FE7), kDrumRateHz, 60);
     instruments[Instrument::kHatOpen - 1].m_panning = 100;
     instruments[Instrument::kBass - 1] = Bass();
     instruments[Instrument::kPad - 1] = Pad();
@@ -433,5 +450,6 @@ std::vector<SInstrument> BuildInstruments() {
     instruments[Instrument::kStab - 1] = Stab();
     instruments[Instrument::kRiser - 1] = Riser();
     instruments[Instrument::kImpact - 1] = Impact();
+    instruments[Instrument::kShaker - 1] = Shaker();
     return instruments;
 }

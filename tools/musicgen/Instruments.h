@@ -21,7 +21,8 @@ constexpr int kBell = 11;
 constexpr int kStab = 12;
 constexpr int kRiser = 13;
 constexpr int kImpact = 14;
-constexpr int kCount = 14;
+constexpr int kShaker = 15;
+constexpr int kCount = 15;
 } // namespace Instrument
 
 // Every instrument, in the order of the numbers above.

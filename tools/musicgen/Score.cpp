@@ -7,6 +7,7 @@
 
 #include "Instruments.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -28,7 +29,7 @@ constexpr int kChBass = 4;
 constexpr int kChPadA = 5; // four voices; the next chord goes to the other four so that the
 constexpr int kChPadB = 9; // last one can fade out under it
 constexpr int kChLead = 13;
-constexpr int kChEcho = 14; // the lead again, a dotted eighth later, softer, on the other side
+constexpr int kChEcho = 14; // the lead again, a dotted eighth later, softer, on the right
 constexpr int kChArp = 15;
 constexpr int kChBell = 16;
 constexpr int kChStab = 17; // three voices
@@ -38,10 +39,17 @@ constexpr int kChKickRight = 22;
 constexpr int kChSnareRight = 23;
 constexpr int kChBassRight = 24;
 constexpr int kChLeadRight = 25;
-constexpr int kChannels = 26;
-const std::vector<int> kChannelPans = {0,   0,   168, 92,  0,   64,  100, 156, 192,
-                                       64,  100, 156, 192, 0,   200, 76,  176, 96,
-                                       128, 160, 128, 128, 255, 255, 255, 255};
+constexpr int kChEchoLeft = 26; // and a dotted quarter later, softer still, on the left
+constexpr int kChShaker = 27;
+constexpr int kChannels = 28;
+// The pad's two sets of voices mirror each other, so that the chord's notes change sides from
+// one chord to the next.
+const std::vector<int> kChannelPans = {0,   0,   216, 48,  0,   0,   80,  176, 255, 255,
+                                       176, 80,  0,   0,   255, 64,  200, 24,  128, 232,
+                                       128, 128, 255, 255, 255, 255, 0,   24};
+// The arpeggios' notes alternate between these two places.
+constexpr int kArpPanLeft = 40;
+constexpr int kArpPanRight = 216;
 
 // The right-hand channel of a pair, or -1.
 int PairedChannel(int channel) {
@@ -59,8 +67,14 @@ int PairedChannel(int channel) {
     }
 }
 
+// How loud a section plays unless it says otherwise (CScore::Level), in percent of its notes'
+// volumes.
+constexpr int kLevelPercent = 110;
+
 constexpr int kEchoDelayRows = 3;
 constexpr int kEchoPercent = 40;
+constexpr int kEchoLeftDelayRows = 6;
+constexpr int kEchoLeftPercent = 26;
 
 // Chords.
 const char* const kDm = "D-4 F-4 A-4 C-5";     // Dm7
@@ -75,13 +89,21 @@ const char* const kAsus = "D-4 E-4 G-4 A-4";   // A7 sus 4
 const char* const kEb = "D#4 G-4 A#4 D-5";     // Eb major 7, a half step above the tonic
 const char* const kBbm = "C#4 F-4 A#4 C#5";    // Bb minor, borrowed darkness
 const char* const kAm = "C-4 E-4 G-4 A-4";     // Am7
+const char* const kCsus = "C-4 F-4 G-4 C-5";   // C sus 4
 const char* const kDmAdd9 = "D-4 E-4 F-4 A-4"; // the last chord
+
+// The hook: two bars of the lead over Dm and B♭ that come back in the sponge (bars 36-37), the
+// landscape (53-54), the peak (61-62, and its first bar at 65), the credits (85-86) and, on
+// the bell, the close (94-95).
+const char* const kHookDm = "D-5 ... ... ... A-4 ... ... D-5 ... ... F-5 ... E-5 ... D-5 ...";
+const char* const kHookBb = "C-5 ... ... ... A#4 ... ... A-4 ... ... F-4 ... ... ... === ...";
 
 // Drum patterns.
 const char* const kFourOnFloor = "X...x...X...x...";
 const char* const kBackbeat = "....X.......X...";
 const char* const kOffbeatOpen = "..x...x...x...x.";
 const char* const kSixteenths = "xoxoxoxoxoxoxoxo";
+const char* const kShake = "oXo.oXo.oXo.oXoo";
 
 // ---- logo: pad and a sparse bell, no drums; the riser leads into the first pulse.
 const char* const kLogoChords[] = {kDm9, kDm9, kBbMaj7, kBbMaj7, kGm, kAsus};
@@ -171,8 +193,8 @@ const Bars kSpongeBass = {
     "A-1 ... A-1 A-2 A-1 ... A-1 A-2 A-1 ... A-1 A-2 A-1 ... C#3 E-3",
 };
 const Bars kSpongeRiff = {
-    "D-5 ... D-5 ... A-4 ... D-5 ... F-5 ... E-5 ... D-5 ... C-5 ...",
-    "D-5 ... D-5 ... A#4 ... D-5 ... F-5 ... E-5 ... D-5 ... A-4 ...",
+    kHookDm,
+    kHookBb,
     "C-5 ... C-5 ... G-4 ... C-5 ... E-5 ... D-5 ... C-5 ... E-5 ...",
     "C#5 ... E-5 ... A-4 ... C#5 ... E-5 ... G-5 ... E-5 ... === ...",
 };
@@ -180,7 +202,7 @@ const char* const kSpongeFill = "....X...X.X.XXXX";
 
 // ---- window cube: the breakdown outside, a half-time pulse inside with the blob (bar 45),
 // outside again (bar 48) and the build into the landscape.
-const char* const kWindowChords[] = {kBbMaj7, kF, kC, kDm9, kGm, kBb, kF, kC, kA};
+const char* const kWindowChords[] = {kBbMaj7, kF, kC, kDm9, kGm, kBb, kF, kC, kCsus};
 const Bars kWindowBass = {
     "A#1 ... ... ... ... ... ... ... ... ... ... ... ... ... ... ...",
     "F-1 ... ... ... ... ... ... ... ... ... ... ... ... ... ... ...",
@@ -190,7 +212,7 @@ const Bars kWindowBass = {
     "A#1 ... ... ... ... ... ... ... ... ... A#1 ... ... ... A#2 ...",
     "F-1 ... ... ... ... ... ... ... ... ... F-1 ... ... ... F-2 ...",
     "C-2 ... C-3 ... C-2 ... C-3 ... C-2 ... C-3 ... C-2 ... C-3 ...",
-    "A-1 ... A-2 ... A-1 ... A-2 ... A-1 A-1 A-2 A-2 A-1 A-1 A-2 A-2",
+    "C-2 ... C-3 ... C-2 ... C-3 ... C-2 C-2 C-3 C-3 C-2 C-2 C-3 C-3",
 };
 const Bars kWindowBell = {
     "F-5 ... ... ... ... ... ... ... A-5 ... ... ... ... ... ... ...",
@@ -201,7 +223,7 @@ const Bars kWindowBell = {
 const char* const kWindowRoll = "o...o...x.x.x.x.oxoxoxoxxxxxxXXX";
 
 // ---- landscape: wide, the lead's melody over the major side of the key, then a build.
-const char* const kLandscapeChords[] = {kBb, kF, kC, kDm, kBb, kF, kC, kDm, kGm, kBb, kA};
+const char* const kLandscapeChords[] = {kBb, kF, kC, kDm, kBb, kF, kC, kDm, kBb, kGm, kA};
 const Bars kLandscapeBass = {
     "A#1 ... ... A#2 ... ... A#1 ... ... ... A#1 ... A#2 ... ... ...",
     "F-1 ... ... F-2 ... ... F-1 ... ... ... F-1 ... F-2 ... ... ...",
@@ -215,42 +237,42 @@ const Bars kLandscapeMelody = {
     "F-5 ... ... ... ... ... D-5 ... ... ... C-5 ... D-5 ... ... ...",
     "C-5 ... ... ... ... ... ... ... A-4 ... ... ... ... ... ... ...",
     "G-4 ... ... ... C-5 ... ... ... E-5 ... ... ... G-5 ... ... ...",
-    "F-5 ... ... ... E-5 ... ... ... D-5 ... ... ... ... ... === ...",
-    "F-5 ... ... ... ... ... G-5 ... ... ... F-5 ... D-5 ... ... ...",
+    kHookDm,
+    kHookBb,
     "C-5 ... ... ... ... ... ... ... F-5 ... ... ... A-5 ... ... ...",
     "G-5 ... ... ... ... ... E-5 ... ... ... C-5 ... E-5 ... ... ...",
     "D-5 ... ... ... ... ... ... ... ... ... ... ... === ... ... ...",
-    "D-5 ... G-5 ... A-5 ... G-5 ... F-5 ... D-5 ... F-5 ... G-5 ...",
     "F-5 ... D-5 ... F-5 ... A-5 ... G-5 ... F-5 ... D-5 ... F-5 ...",
+    "D-5 ... G-5 ... A-5 ... G-5 ... F-5 ... D-5 ... A#4 ... D-5 ...",
     "E-5 ... ... ... C#5 ... ... ... E-5 ... A-5 ... ... ... === ...",
 };
 const char* const kLandscapeRoll = "o...o...x...x...o.o.x.x.o.o.x.x.oxoxoxoxxxxxxXXX";
 
 // ---- argh: the peak. The hook on the lead, stabs, a hit on each flash (bars 64 and 65).
-const char* const kArghChords[] = {kDm, kBb, kF, kC, kDm, kBb, kA};
+const char* const kArghChords[] = {kDm, kBb, kF, kC, kDm, kGm, kDm};
 const Bars kArghBass = {
     "D-2 ... D-3 D-2 ... D-2 D-3 ... D-2 ... D-3 D-2 ... D-2 C-3 A-2",
     "A#1 ... A#2 A#1 ... A#1 A#2 ... A#1 ... A#2 A#1 ... A#1 A#2 A-2",
     "F-1 ... F-2 F-1 ... F-1 F-2 ... F-1 ... F-2 F-1 ... F-1 A-2 C-3",
     "C-2 ... C-3 C-2 ... C-2 C-3 ... C-2 ... C-3 C-2 ... C-2 E-2 G-2",
     "D-2 ... D-3 D-2 ... D-2 D-3 ... D-2 ... D-3 D-2 ... D-2 C-3 A-2",
-    "A#1 ... A#2 A#1 ... A#1 A#2 ... A#1 ... A#2 A#1 ... A#1 A#2 A-2",
-    "A-1 A-1 A-2 A-1 A-1 A-1 A-2 A-1 A-1 A-1 A-2 A-1 A-2 A-2 A-2 A-2",
+    "G-1 ... G-2 G-1 ... G-1 G-2 ... G-1 ... G-2 G-1 ... G-1 A#2 A-2",
+    "D-2 D-2 D-3 D-2 D-2 D-2 D-3 D-2 D-2 D-2 D-3 D-2 D-3 D-3 D-3 D-3",
 };
 const Bars kArghHook = {
-    "D-5 ... ... ... A-4 ... ... D-5 ... ... F-5 ... E-5 ... D-5 ...",
-    "C-5 ... ... ... A#4 ... ... A-4 ... ... F-4 ... ... ... === ...",
+    kHookDm,
+    kHookBb,
     "A-4 ... ... ... C-5 ... ... F-5 ... ... E-5 ... D-5 ... C-5 ...",
     "E-5 ... ... ... ... ... ... ... D-5 ... C-5 ... G-4 ... ... ...",
-    "D-5 ... ... ... A-4 ... ... D-5 ... ... F-5 ... G-5 ... A-5 ...",
-    "A#4 ... ... ... D-5 ... ... F-5 ... ... A-5 ... G-5 ... F-5 ...",
-    "E-5 ... ... ... ... ... ... ... C#5 ... ... ... === ... ... ...",
+    kHookDm,
+    "A#4 ... ... ... D-5 ... ... G-5 ... ... A#5 ... A-5 ... G-5 ...",
+    "F-5 ... ... ... ... ... ... ... D-5 ... ... ... === ... ... ...",
 };
 const char* const kArghStabs = "X...x..x..X.x...";
 const char* const kArghRoll = "oxoxoxoxxxxxxXXX";
 
 // ---- discs: the peak goes on in another colour; a new phrase for the twisting tunnel (bar 72).
-const char* const kDiscsChords[] = {kGm, kDm, kBb, kA, kGm, kDm, kBb, kA};
+const char* const kDiscsChords[] = {kGm, kDm, kBb, kA, kGm, kDm, kBb, kBbMaj7};
 const Bars kDiscsBass = {
     "G-1 ... G-2 ... G-1 G-1 G-2 ... G-1 ... G-2 ... A#2 ... A-2 ...",
     "D-2 ... D-3 ... D-2 D-2 D-3 ... D-2 ... D-3 ... F-2 ... E-2 ...",
@@ -265,13 +287,13 @@ const Bars kDiscsMelody = {
     "D-5 ... G-5 ... A#4 ... D-5 ... G-5 ... A-5 ... G-5 ... F-5 ...",
     "F-5 ... ... ... A-4 ... D-5 ... F-5 ... E-5 ... D-5 ... C-5 ...",
     "D-5 ... ... ... F-5 ... ... ... A#4 ... C-5 ... D-5 ... F-5 ...",
-    "E-5 ... ... ... ... ... ... ... C#5 ... ... ... === ... ... ...",
+    "D-5 ... ... ... ... ... ... ... A-4 ... ... ... === ... ... ...",
 };
 const char* const kDiscsKick = "X...x...X...x.x.";
 const char* const kDiscsHats = "x.xox.xox.xox.xo";
 
 // ---- wave: lighter, half time; a plucked tune over major sevenths.
-const char* const kWaveChords[] = {kBbMaj7, kAm, kGm, kAm, kBbMaj7, kAm, kA};
+const char* const kWaveChords[] = {kBbMaj7, kAm, kGm, kAm, kBbMaj7, kAm, kC};
 const Bars kWaveBass = {
     "A#1 ... ... ... ... ... ... ... ... ... A#1 ... F-2 ... ... ...",
     "A-1 ... ... ... ... ... ... ... ... ... A-1 ... E-2 ... ... ...",
@@ -279,7 +301,7 @@ const Bars kWaveBass = {
     "A-1 ... ... ... ... ... ... ... ... ... A-1 ... E-2 ... ... ...",
     "A#1 ... ... ... ... ... ... ... ... ... A#1 ... F-2 ... ... ...",
     "A-1 ... ... ... ... ... ... ... ... ... A-1 ... E-2 ... ... ...",
-    "A-1 ... ... ... ... ... ... ... A-1 ... ... ... C#2 ... E-2 ...",
+    "C-2 ... ... ... ... ... ... ... C-2 ... ... ... E-2 ... G-2 ...",
 };
 const Bars kWaveTune = {
     "F-5 ... D-5 ... A-4 ... D-5 ... F-5 ... ... ... A-5 ... ... ...",
@@ -288,30 +310,30 @@ const Bars kWaveTune = {
     "E-5 ... C-5 ... A-4 ... C-5 ... E-5 ... ... ... C-5 ... ... ...",
     "F-5 ... D-5 ... A-4 ... D-5 ... A-5 ... ... ... G-5 ... F-5 ...",
     "E-5 ... C-5 ... A-4 ... C-5 ... E-5 ... G-5 ... E-5 ... ... ...",
-    "C#5 ... E-5 ... A-4 ... ... ... ... ... ... ... ... ... ... ...",
+    "C-5 ... E-5 ... G-4 ... ... ... ... ... ... ... ... ... ... ...",
 };
 const char* const kHalfTimeKick = "x.........x.....";
 const char* const kHalfTimeSnare = "........X.......";
 
 // ---- blocks: the credits, warm and melodic.
-const char* const kBlocksChords[] = {kF, kC, kDm, kBb, kF, kC, kA};
+const char* const kBlocksChords[] = {kF, kC, kDm, kBb, kGm, kC, kF};
 const Bars kBlocksBass = {
     "F-2 ... ... F-2 ... ... F-3 ... F-2 ... ... F-2 ... ... E-2 ...",
     "C-2 ... ... C-2 ... ... C-3 ... C-2 ... ... C-2 ... ... E-2 ...",
     "D-2 ... ... D-2 ... ... D-3 ... D-2 ... ... D-2 ... ... C-2 ...",
     "A#1 ... ... A#1 ... ... A#2 ... A#1 ... ... A#1 ... ... C-2 ...",
-    "F-2 ... ... F-2 ... ... F-3 ... F-2 ... ... F-2 ... ... E-2 ...",
+    "G-1 ... ... G-1 ... ... G-2 ... G-1 ... ... G-1 ... ... A#1 ...",
     "C-2 ... ... C-2 ... ... C-3 ... C-2 ... ... C-2 ... ... E-2 ...",
-    "A-1 ... ... ... ... ... ... ... A-1 ... ... ... === ... ... ...",
+    "F-2 ... ... ... ... ... ... ... F-1 ... ... ... === ... ... ...",
 };
 const Bars kBlocksMelody = {
     "A-4 ... C-5 ... F-5 ... ... ... E-5 ... F-5 ... G-5 ... ... ...",
     "E-5 ... ... ... ... ... ... ... C-5 ... ... ... ... ... ... ...",
-    "D-5 ... F-5 ... A-5 ... ... ... G-5 ... F-5 ... E-5 ... ... ...",
-    "F-5 ... ... ... D-5 ... ... ... ... ... ... ... ... ... ... ...",
-    "A-4 ... C-5 ... F-5 ... ... ... G-5 ... A-5 ... G-5 ... ... ...",
-    "E-5 ... ... ... G-5 ... ... ... E-5 ... D-5 ... C-5 ... ... ...",
-    "D-5 ... ... ... ... ... ... ... C#5 ... ... ... === ... ... ...",
+    kHookDm,
+    kHookBb,
+    "A#4 ... D-5 ... G-5 ... ... ... A-5 ... A#5 ... A-5 ... ... ...",
+    "G-5 ... ... ... E-5 ... ... ... C-5 ... D-5 ... E-5 ... ... ...",
+    "F-5 ... ... ... ... ... ... ... C-5 ... ... ... === ... ... ...",
 };
 
 // ---- end: the logo's bell comes back over the cogwheels; the last chord fades out by the
@@ -332,8 +354,8 @@ const Bars kEndBell = {
     "... ... ... ... ... ... ... ... E-5 ... ... ... F-5 ... ... ...",
     "D-5 ... ... ... ... ... ... ... ... ... ... ... A#4 ... ... ...",
     "... ... ... ... ... ... ... ... C#5 ... ... ... E-5 ... ... ...",
-    "F-5 ... ... ... ... ... ... ... A-5 ... ... ... ... ... ... ...",
-    "D-5 ... ... ... ... ... ... ... C#5 ... ... ... ... ... ... ...",
+    kHookDm,
+    kHookBb,
     "D-5 ... ... ... ... ... ... ... ... ... ... ... ... ... ... ...",
     "... ... ... ... ... ... ... ... ... ... ... ... ... ... ... ...",
 };
@@ -388,12 +410,19 @@ public:
         }
     }
 
-    // The lead, with its echo.
+    // The lead, with its echoes, right then left.
     void Lead(int firstBar, int bars, const Bars& line, int volume) {
         Line(kChLead, Instrument::kLead, firstBar, bars, line, volume);
         Line(kChEcho, Instrument::kLead, firstBar, bars, line, volume * kEchoPercent / 100,
              kEchoDelayRows);
+        Line(kChEchoLeft, Instrument::kLead, firstBar, bars, line, volume * kEchoLeftPercent / 100,
+             kEchoLeftDelayRows);
     }
+
+    // How loud the section now being written plays, in percent of the notes' volumes (each
+    // section starts at kLevelPercent): the sections' balance, the peak standing out, without
+    // rewriting every volume in them.
+    void Level(int percent) { m_levelPercent = percent; }
 
     // One chord a bar on the pad; a chord that stays is held, not struck again.
     void Pad(int firstBar, int bars, const char* const* chords, int volume) {
@@ -441,7 +470,9 @@ public:
                 }
                 const int index = c - '0';
                 const int note = notes[static_cast<size_t>(index % 4)] + 12 * (index / 4 + octaves);
-                Note(channel, CArrangement::RowOf(firstBar + bar, s), note, instrument, volume);
+                const int row = CArrangement::RowOf(firstBar + bar, s);
+                Note(channel, row, note, instrument, volume,
+                     (row / 2) % 2 == 0 ? kArpPanLeft : kArpPanRight);
             }
         }
     }
@@ -487,18 +518,25 @@ private:
         }
     }
 
-    void Note(int channel, int row, int note, int instrument, int volume) {
+    // pan: where this note sits (0..255), or -1 for its channel's place. A volume that the
+    // section's level lifts past 64, the module's loudest, plays at 64.
+    void Note(int channel, int row, int note, int instrument, int volume, int pan = -1) {
         const int mix = m_instruments.at(static_cast<size_t>(instrument - 1)).m_volume;
-        Place(channel, row, {note, instrument, (volume * mix + 32) / 64, kEffectNone, 0});
+        const int played = std::min(64, (volume * mix * m_levelPercent + 3200) / 6400);
+        Place(
+            channel, row,
+            {note, instrument, played, pan < 0 ? kEffectNone : kEffectPanning, pan < 0 ? 0 : pan});
     }
 
     CArrangement m_song;
     const std::vector<SInstrument>& m_instruments;
     std::string m_padChord;
     bool m_padOnA = false;
+    int m_levelPercent = kLevelPercent;
 };
 
 void Logo(CScore& s, int bar) {
+    s.Level(135);
     s.Pad(bar, 6, kLogoChords, 40);
     s.Line(kChBass, Instrument::kBass, bar, 6, kLogoBass, 30);
     s.Line(kChBell, Instrument::kBell, bar, 6, kLogoBell, 44);
@@ -507,11 +545,13 @@ void Logo(CScore& s, int bar) {
 }
 
 void Life(CScore& s, int bar) {
+    s.Level(118);
     // The pulse: soft kick on one and three, offbeat hats, a pluck stepping down the chord.
     s.Pad(bar, 4, kLifeChords, 30);
     s.Drums(kChKick, Instrument::kKick, bar, 4, "x.......x.......");
     s.Drums(kChHat, Instrument::kHatClosed, bar, 2, "..o...o...o...o.");
     s.Drums(kChHat, Instrument::kHatClosed, bar + 2, 2, "o.x.o.x.o.x.o.x.");
+    s.Drums(kChSnare, Instrument::kClap, bar, 4, "....o.......x...");
     s.Line(kChBass, Instrument::kBass, bar, 4, kLifePulseBass, 34);
     s.Arp(kChArp, Instrument::kPluck, bar, 4, kLifeChords, "7...6...4...6...", -1, 36);
 
@@ -529,6 +569,8 @@ void Life(CScore& s, int bar) {
     s.Drums(kChHat, Instrument::kHatClosed, bar + 6, 1, "........xoxoxoxo");
     s.Drums(kChHat, Instrument::kHatClosed, bar + 7, 3, kSixteenths);
     s.Drums(kChPerc, Instrument::kHatOpen, bar + 8, 2, kOffbeatOpen);
+    s.Drums(kChSnare, Instrument::kClap, bar + 7, 3, kBackbeat);
+    s.Drums(kChShaker, Instrument::kShaker, bar + 7, 3, kShake);
     s.Line(kChBass, Instrument::kBass, bar + 6, 4, kLifeRaceBass, 40);
     s.Arp(kChArp, Instrument::kArp, bar + 6, 4, kLifeChords + 6, "........01230123", 0, 30);
     s.Arp(kChArp, Instrument::kArp, bar + 7, 3, kLifeChords + 7, "0123012301230123", 0, 30);
@@ -536,12 +578,14 @@ void Life(CScore& s, int bar) {
 }
 
 void Plasma(CScore& s, int bar) {
+    s.Level(124);
     s.Pad(bar, 8, kPlasmaChords, 24);
     s.Drums(kChKick, Instrument::kKick, bar, 8, kFourOnFloor);
     s.Drums(kChSnare, Instrument::kClap, bar, 7, kBackbeat);
     s.Drums(kChSnare, Instrument::kSnare, bar + 7, 1, kPlasmaFill);
     s.Drums(kChHat, Instrument::kHatClosed, bar, 8, "o.x.o.x.o.x.o.xo");
     s.Drums(kChPerc, Instrument::kHatOpen, bar, 8, kOffbeatOpen);
+    s.Drums(kChShaker, Instrument::kShaker, bar, 8, kShake);
     s.Line(kChBass, Instrument::kBass, bar, 8, kPlasmaBass, 46);
     s.Arp(kChArp, Instrument::kArp, bar, 4, kPlasmaChords, kPlasmaArpUp, 0, 30);
     s.Arp(kChArp, Instrument::kArp, bar + 4, 4, kPlasmaChords + 4, kPlasmaArpWide, 0, 30);
@@ -560,6 +604,8 @@ void Scared(CScore& s, int bar) {
     s.Drums(kChKick, Instrument::kKick, bar, 2, kScaredKickBroken);
     s.Drums(kChKick, Instrument::kKick, bar + 2, 5, kFourOnFloor);
     s.Drums(kChHat, Instrument::kHatClosed, bar, 7, "..x...x...x...x.");
+    s.Drums(kChSnare, Instrument::kClap, bar, 4, kBackbeat);
+    s.Drums(kChShaker, Instrument::kShaker, bar + 2, 5, kShake);
     // The copies pulse (bar 27): a clap on every other beat.
     s.Drums(kChPerc, Instrument::kClap, bar + 2, 2, "....x.......x...");
     // The burst (bar 29): the snare rolls, ever faster, into the sponge.
@@ -568,6 +614,7 @@ void Scared(CScore& s, int bar) {
 }
 
 void Sponge(CScore& s, int bar) {
+    s.Level(114);
     s.Hit(kChImpact, Instrument::kImpact, bar, 0, "C-4", 56);
     s.Pad(bar, 9, kSpongeChords, 20);
     s.Drums(kChKick, Instrument::kKick, bar, 8, kFourOnFloor);
@@ -577,6 +624,7 @@ void Sponge(CScore& s, int bar) {
     s.Drums(kChSnare, Instrument::kSnare, bar + 7, 1, kSpongeFill);
     s.Drums(kChHat, Instrument::kHatClosed, bar, 8, kSixteenths);
     s.Drums(kChPerc, Instrument::kHatOpen, bar, 8, kOffbeatOpen);
+    s.Drums(kChShaker, Instrument::kShaker, bar, 8, kShake);
     s.Line(kChBass, Instrument::kBass, bar, 8, kSpongeBass, 46);
     s.Stabs(bar, 4, kSpongeChords, "X.....x...x.....", 34);
     s.Lead(bar + 4, 4, kSpongeRiff, 40);
@@ -589,10 +637,13 @@ void Sponge(CScore& s, int bar) {
 }
 
 void Window(CScore& s, int bar) {
+    s.Level(132);
     // Outside: the breakdown.
     s.Pad(bar, 9, kWindowChords, 36);
     s.Line(kChBass, Instrument::kBass, bar, 9, kWindowBass, 38);
     s.Line(kChBell, Instrument::kBell, bar, 4, kWindowBell, 40);
+    s.Drums(kChKick, Instrument::kKick, bar, 4, "x...............");
+    s.Drums(kChSnare, Instrument::kClap, bar, 4, "........x.......");
     s.Drums(kChHat, Instrument::kHatClosed, bar + 2, 2, "....o.......o...");
     // Inside with the blob (bar 45): a half-time pulse and the arpeggio.
     s.Hit(kChImpact, Instrument::kImpact, bar + 4, 0, "C-4", 36);
@@ -604,10 +655,12 @@ void Window(CScore& s, int bar) {
     s.Drums(kChKick, Instrument::kKick, bar + 7, 2, kFourOnFloor);
     s.Drums(kChSnare, Instrument::kSnare, bar + 7, 2, kWindowRoll);
     s.Drums(kChHat, Instrument::kHatClosed, bar + 7, 2, kSixteenths);
+    s.Drums(kChShaker, Instrument::kShaker, bar + 4, 5, kShake);
     s.RiseInto(bar + 9, 40);
 }
 
 void Landscape(CScore& s, int bar) {
+    s.Level(92);
     s.Hit(kChImpact, Instrument::kImpact, bar, 0, "C-4", 50);
     s.Pad(bar, 11, kLandscapeChords, 30);
     s.Drums(kChKick, Instrument::kKick, bar, 10, kFourOnFloor);
@@ -617,9 +670,10 @@ void Landscape(CScore& s, int bar) {
     s.Drums(kChHat, Instrument::kHatClosed, bar, 4, "o.x.o.x.o.x.o.x.");
     s.Drums(kChHat, Instrument::kHatClosed, bar + 4, 7, kSixteenths);
     s.Drums(kChSnare, Instrument::kSnare, bar + 8, 3, kLandscapeRoll);
+    s.Drums(kChShaker, Instrument::kShaker, bar + 4, 7, kShake);
     s.Line(kChBass, Instrument::kBass, bar, 8, kLandscapeBass, 44);
     s.Line(kChBass, Instrument::kBass, bar + 8, 3,
-           {kLandscapeBass[4], kLandscapeBass[5], kLandscapeBass[6]}, 44);
+           {kLandscapeBass[5], kLandscapeBass[4], kLandscapeBass[6]}, 44);
     s.Lead(bar, 11, kLandscapeMelody, 42);
     s.Arp(kChArp, Instrument::kPluck, bar + 4, 4, kLandscapeChords + 4, "0.1.2.3.4.3.2.1.", 0, 24);
     s.Arp(kChArp, Instrument::kArp, bar + 8, 3, kLandscapeChords + 8, "0123456701234567", 0, 24);
@@ -627,16 +681,18 @@ void Landscape(CScore& s, int bar) {
 }
 
 void Argh(CScore& s, int bar) {
-    s.Hit(kChImpact, Instrument::kImpact, bar, 0, "C-4", 60);
-    s.Pad(bar, 7, kArghChords, 24);
+    s.Level(100);
+    s.Hit(kChImpact, Instrument::kImpact, bar, 0, "C-4", 40);
+    s.Pad(bar, 7, kArghChords, 40);
     s.Drums(kChKick, Instrument::kKick, bar, 6, kFourOnFloor);
     s.Drums(kChSnare, Instrument::kSnare, bar, 6, kBackbeat);
     s.Drums(kChPerc, Instrument::kHatOpen, bar, 6, kOffbeatOpen);
     s.Drums(kChHat, Instrument::kHatClosed, bar, 7, kSixteenths);
+    s.Drums(kChShaker, Instrument::kShaker, bar, 7, "xXxXxXxXxXxXxXxX");
     s.Line(kChBass, Instrument::kBass, bar, 7, kArghBass, 48);
-    s.Stabs(bar, 6, kArghChords, kArghStabs, 34);
-    s.Arp(kChArp, Instrument::kArp, bar, 7, kArghChords, "4567456745674567", 0, 20);
-    s.Lead(bar, 7, kArghHook, 46);
+    s.Stabs(bar, 6, kArghChords, kArghStabs, 46);
+    s.Arp(kChArp, Instrument::kArp, bar, 7, kArghChords, "4567456745674567", 0, 32);
+    s.Lead(bar, 7, kArghHook, 52);
     // A hit on each flash.
     s.Hit(kChImpact, Instrument::kImpact, bar + 3, 0, "C-4", 44);
     s.Hit(kChImpact, Instrument::kImpact, bar + 4, 0, "C-4", 44);
@@ -646,6 +702,7 @@ void Argh(CScore& s, int bar) {
 }
 
 void Discs(CScore& s, int bar) {
+    s.Level(88);
     s.Hit(kChImpact, Instrument::kImpact, bar, 0, "C-4", 52);
     s.Pad(bar, 8, kDiscsChords, 24);
     s.Drums(kChKick, Instrument::kKick, bar, 7, kDiscsKick);
@@ -653,9 +710,10 @@ void Discs(CScore& s, int bar) {
     s.Drums(kChSnare, Instrument::kSnare, bar, 7, kBackbeat);
     s.Drums(kChPerc, Instrument::kClap, bar, 7, "............x...");
     s.Drums(kChHat, Instrument::kHatClosed, bar, 7, kDiscsHats);
+    s.Drums(kChShaker, Instrument::kShaker, bar, 7, kShake);
     s.Line(kChBass, Instrument::kBass, bar, 7, kDiscsBass, 48);
     s.Line(kChBass, Instrument::kBass, bar + 7, 1,
-           {"A-1 ... ... ... ... ... ... ... A-1 ... ... ... === ... ... ..."}, 40);
+           {"A#1 ... ... ... ... ... ... ... A#1 ... ... ... === ... ... ..."}, 40);
     s.Lead(bar, 8, kDiscsMelody, 44);
     s.Arp(kChArp, Instrument::kArp, bar, 4, kDiscsChords, "0.2.4.6.1.3.5.7.", 0, 22);
     // The twisting tunnel, cut in on a flash (bar 72).
@@ -665,11 +723,13 @@ void Discs(CScore& s, int bar) {
 }
 
 void Wave(CScore& s, int bar) {
+    s.Level(138);
     s.Pad(bar, 7, kWaveChords, 34);
     s.Drums(kChKick, Instrument::kKick, bar, 7, kHalfTimeKick);
     s.Drums(kChSnare, Instrument::kSnare, bar, 7, kHalfTimeSnare);
     s.Drums(kChHat, Instrument::kHatClosed, bar, 7, "o.o.o.o.o.o.o.o.");
     s.Drums(kChPerc, Instrument::kHatOpen, bar + 1, 6, "......x.........");
+    s.Drums(kChShaker, Instrument::kShaker, bar, 7, "..o...o...o...o.");
     s.Line(kChBass, Instrument::kBass, bar, 7, kWaveBass, 42);
     s.Line(kChArp, Instrument::kPluck, bar, 7, kWaveTune, 44);
     // The flash as the camera lifts (bar 79 beat 3).
@@ -677,17 +737,19 @@ void Wave(CScore& s, int bar) {
     s.Lead(bar + 4, 3,
            {"... ... ... ... ... ... ... ... F-5 ... ... ... ... ... ... ...",
             "E-5 ... ... ... ... ... ... ... C-5 ... ... ... ... ... ... ...",
-            "C#5 ... ... ... ... ... ... ... E-5 ... ... ... === ... ... ..."},
+            "E-5 ... ... ... ... ... ... ... G-5 ... ... ... === ... ... ..."},
            28);
 }
 
 void Blocks(CScore& s, int bar) {
+    s.Level(100);
     s.Pad(bar, 7, kBlocksChords, 28);
     s.Drums(kChKick, Instrument::kKick, bar, 6, kFourOnFloor);
     s.Drums(kChKick, Instrument::kKick, bar + 6, 1, "X...............");
     s.Drums(kChPerc, Instrument::kClap, bar, 6, kBackbeat);
     s.Drums(kChHat, Instrument::kHatClosed, bar, 6, "o.x.o.x.o.x.o.x.");
     s.Drums(kChSnare, Instrument::kHatOpen, bar + 2, 4, kOffbeatOpen);
+    s.Drums(kChShaker, Instrument::kShaker, bar, 6, kShake);
     s.Line(kChBass, Instrument::kBass, bar, 7, kBlocksBass, 42);
     s.Lead(bar, 7, kBlocksMelody, 38);
     s.Arp(kChArp, Instrument::kPluck, bar, 6, kBlocksChords, "0.1.2.3.4.3.2.1.", 0, 22);
@@ -696,6 +758,7 @@ void Blocks(CScore& s, int bar) {
 }
 
 void End(CScore& s, int bar) {
+    s.Level(135);
     s.Pad(bar, 7, kEndChords, 36);
     s.Line(kChBass, Instrument::kBass, bar, 8, kEndBass, 32);
     s.Line(kChBell, Instrument::kBell, bar, 8, kEndBell, 42);
@@ -723,6 +786,7 @@ SSong ComposeSong() {
     std::vector<SInstrument> instruments = BuildInstruments();
     CScore score(instruments);
     for (size_t i = 0; i < starts.size(); ++i) {
+        score.Level(kLevelPercent);
         sections[i](score, starts[i].m_firstBar);
     }
     SSong song = score.Song().ToSong("brimselzaplex", starts, std::move(instruments));

@@ -43,9 +43,9 @@ TEST(ModuleCheck, TheProjectsModuleIsWholeAndEveryCutOfItIsDamaged) {
     EXPECT_TRUE(layout.known);
     EXPECT_EQ(layout.patterns, 28);
     EXPECT_EQ(layout.wholePatterns, 28);
-    EXPECT_EQ(layout.instruments, 14);
-    EXPECT_EQ(layout.wholeInstruments, 14);
-    EXPECT_EQ(layout.samples, 14);
+    EXPECT_EQ(layout.instruments, 15);
+    EXPECT_EQ(layout.wholeInstruments, 15);
+    EXPECT_EQ(layout.samples, 15);
     SModuleFacts facts;
     std::string error;
     openmpt_module* whole = LoadModule(module.data(), module.size(), facts, error);
@@ -78,7 +78,7 @@ TEST(ModuleCheck, TheProjectsModuleIsWholeAndEveryCutOfItIsDamaged) {
               "declares");
     ASSERT_TRUE(LoadModule(module.data(), module.size() - 1, facts, error) == nullptr);
     EXPECT_EQ(error, "damaged module: cut short at byte " + std::to_string(module.size() - 1) +
-                         ", in the sample data of instrument 14 of the 14 instruments its "
+                         ", in the sample data of instrument 15 of the 15 instruments its "
                          "header declares");
 }
 
