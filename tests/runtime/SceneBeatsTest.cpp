@@ -1,7 +1,8 @@
 // The show's script against its soundtrack: every scene that starts (an effect started on a
-// scene layer, 10 to 30) and every flash (FADE started) falls on the first row of a beat of the
-// module, as libopenmpt times the rows; the script's beat grid is the module's own. The game of
-// life steps only on that grid, and the show as played never stands still for two seconds.
+// scene layer, 10 to 30) falls on the first row of a bar of the module and every flash (FADE
+// started) on the first row of a beat, as libopenmpt times the rows; the script's beat grid is the
+// module's own. The game of life steps only on that grid, and the show as played never stands still
+// for two seconds.
 #include "HostEffectParams.h"
 #include "ProgramRun.h"
 #include "Timeline.h"
@@ -109,6 +110,8 @@ TEST_F(CSceneBeats, EverySceneStartAndFlashFallsOnABeat) {
     ASSERT_GT(speed, 0);
     const std::vector<double> beats = BeatTimes(m_module.get(), kTicksPerBeat / speed);
     ASSERT_GT(beats.size(), 300u);
+    const std::vector<double> bars =
+        BeatTimes(m_module.get(), m_timeline.tempo.beatsPerBar * kTicksPerBeat / speed);
 
     int checked = 0;
     for (const STimelineEvent& event : m_timeline.events) {
@@ -119,10 +122,11 @@ TEST_F(CSceneBeats, EverySceneStartAndFlashFallsOnABeat) {
             continue;
         }
         ++checked;
-        const double nearest = DistanceToNearest(beats, event.time / 1000.0);
+        const double nearest = DistanceToNearest(sceneStart ? bars : beats, event.time / 1000.0);
         EXPECT_LE(nearest, 0.001) << "line " << event.line << ": " << event.effect << " at "
                                   << FormatTimelineTime(event.time) << " is "
-                                  << std::lround(nearest * 1000) << " ms off the nearest beat";
+                                  << std::lround(nearest * 1000) << " ms off the nearest "
+                                  << (sceneStart ? "bar" : "beat");
     }
     // Twelve scenes and the flashes between them.
     EXPECT_GE(checked, 30);
