@@ -1,7 +1,10 @@
 // The show's script against its soundtrack: every scene that starts (an effect started on a
-// scene layer, 10 to 30) and every flash (FADE started) falls on the first row of a beat of the
-// module, as libopenmpt times the rows; the script's beat grid is the module's own.
+// scene layer, 10 to 30) falls on the first row of a bar of the module and every flash (FADE
+// started) on the first row of a beat, as libopenmpt times the rows; the script's beat grid is the
+// module's own. The game of life steps only on that grid, and the show as played never stands still
+// for two seconds.
 #include "HostEffectParams.h"
+#include "ProgramRun.h"
 #include "Timeline.h"
 
 #include <libopenmpt/libopenmpt.h>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,19 @@ ModulePtr LoadModule(const std::string& path) {
     }
     return ModulePtr(openmpt_module_create_from_memory2(
         bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+// The distance (s) from `seconds` to the nearest of the sorted `times`.
+double DistanceToNearest(const std::vector<double>& times, double seconds) {
+    const auto next = std::lower_bound(times.begin(), times.end(), seconds);
+    double nearest = 1e9;
+    if (next != times.end()) {
+        nearest = std::min(nearest, std::fabs(*next - seconds));
+    }
+    if (next != times.begin()) {
+        nearest = std::min(nearest, std::fabs(*(next - 1) - seconds));
+    }
+    return nearest;
 }
 
 // The times (s) of every row that starts a beat, stepping through the order list.
@@ -93,6 +110,8 @@ TEST_F(CSceneBeats, EverySceneStartAndFlashFallsOnABeat) {
     ASSERT_GT(speed, 0);
     const std::vector<double> beats = BeatTimes(m_module.get(), kTicksPerBeat / speed);
     ASSERT_GT(beats.size(), 300u);
+    const std::vector<double> bars =
+        BeatTimes(m_module.get(), m_timeline.tempo.beatsPerBar * kTicksPerBeat / speed);
 
     int checked = 0;
     for (const STimelineEvent& event : m_timeline.events) {
@@ -103,21 +122,97 @@ TEST_F(CSceneBeats, EverySceneStartAndFlashFallsOnABeat) {
             continue;
         }
         ++checked;
-        const double seconds = event.time / 1000.0;
-        const auto next = std::lower_bound(beats.begin(), beats.end(), seconds);
-        double nearest = 1e9;
-        if (next != beats.end()) {
-            nearest = std::min(nearest, std::fabs(*next - seconds));
-        }
-        if (next != beats.begin()) {
-            nearest = std::min(nearest, std::fabs(*(next - 1) - seconds));
-        }
+        const double nearest = DistanceToNearest(sceneStart ? bars : beats, event.time / 1000.0);
         EXPECT_LE(nearest, 0.001) << "line " << event.line << ": " << event.effect << " at "
                                   << FormatTimelineTime(event.time) << " is "
-                                  << std::lround(nearest * 1000) << " ms off the nearest beat";
+                                  << std::lround(nearest * 1000) << " ms off the nearest "
+                                  << (sceneStart ? "bar" : "beat");
     }
     // Twelve scenes and the flashes between them.
     EXPECT_GE(checked, 30);
+}
+
+// LIFE2D's own timer holds a generation for SPEED ms and then one or two frames more, so at
+// 30 or 60 frames a second its steps drift off the beat whatever SPEED is. In the show it never
+// runs on that timer: RUN is 0 whenever it is drawn, and each generation is a NEXTGEN on a row
+// of the module (a sixteenth), which steps at the first frame of that row.
+TEST_F(CSceneBeats, TheGameOfLifeStepsOnlyOnTheRowsOfTheMusic) {
+    const int speed = openmpt_module_get_current_speed(m_module.get());
+    ASSERT_GT(speed, 0);
+    const std::vector<double> rows = BeatTimes(m_module.get(), 1);
+
+    bool running = true; // the effect's RUN before any parameter
+    bool shown = false;
+    int steps = 0;
+    for (const STimelineEvent& event : m_timeline.events) {
+        if (event.effect != "LIFE2D") {
+            continue;
+        }
+        if (event.type == ETimelineEventType::Start) {
+            shown = true;
+        } else if (event.type == ETimelineEventType::Stop) {
+            shown = false;
+        } else if (event.param == "RUN") {
+            running = event.intValue != 0;
+        } else if (event.param == "NEXTGEN") {
+            ++steps;
+            const double nearest = DistanceToNearest(rows, event.time / 1000.0);
+            EXPECT_LE(nearest, 0.001)
+                << "line " << event.line << ": NEXTGEN at " << FormatTimelineTime(event.time)
+                << " is " << std::lround(nearest * 1000) << " ms off the nearest row";
+        }
+        EXPECT_FALSE(shown && running)
+            << "line " << event.line << ": LIFE2D is drawn at " << FormatTimelineTime(event.time)
+            << " with RUN on, stepping on its own timer";
+    }
+    EXPECT_GT(steps, 30) << "the grid hardly develops";
+}
+
+// The show as it plays, frame by frame: no two seconds on end without a change, apart from the
+// first second and the fade that closes the show. Frames are compared by their hashes, at a
+// size and rate at which any motion still changes them.
+TEST_F(CSceneBeats, TheShowNeverStandsStillForTwoSeconds) {
+    int lastFade = 0;
+    for (const STimelineEvent& event : m_timeline.events) {
+        if (event.type == ETimelineEventType::Start && event.effect == "FADE" &&
+            event.time < m_timeline.EndTime()) {
+            lastFade = event.time;
+        }
+    }
+    progrun::CTempDir dir;
+    const std::string hashes = dir.Path("hashes.txt");
+    const progrun::SRun run =
+        progrun::Shell("env -u DISPLAY " + progrun::Brimsel() +
+                       " --headless --mute --size 96x54 --fps 10 --data " + BRIMSEL_TEST_DATA_DIR +
+                       " --hash-frames " + hashes + " 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    std::istringstream lines(progrun::ReadFile(hashes));
+    int time = 0;
+    std::string hash;
+    int runStart = -1;
+    std::string runHash;
+    int frames = 0;
+    int longest = 0;
+    int longestStart = 0;
+    while (lines >> time >> hash) {
+        ++frames;
+        if (hash != runHash) {
+            runStart = time;
+            runHash = hash;
+        }
+        // A run of equal frames counts from its first frame to this one, which still shows it;
+        // outside the first second and before the closing fade.
+        const int from = std::max(runStart, 1000);
+        const int to = std::min(time, lastFade);
+        if (to - from > longest) {
+            longest = to - from;
+            longestStart = from;
+        }
+    }
+    EXPECT_GT(frames, m_timeline.EndTime() / 100 - 2) << "hashes of too few frames";
+    EXPECT_LT(longest, 2000) << "the show stands still for " << longest << " ms from "
+                             << FormatTimelineTime(longestStart);
 }
 
 } // namespace
