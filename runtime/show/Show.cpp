@@ -837,7 +837,7 @@ int RunShow(SRuntimeState& state, const SShowRequest& request) {
         return kExitUsage;
     }
     if (options.help) {
-        std::fputs(OptionsUsage(), stdout);
+        std::fputs(OptionsUsage().c_str(), stdout);
         return ReportWritten(state, kExitOk);
     }
     if (request.startup == nullptr) {
