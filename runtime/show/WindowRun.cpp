@@ -78,6 +78,12 @@ public:
                  const std::function<void(int width, int height)>& overlays) override {
         m_display->Present(area, overlays);
         m_stats->Presented(SteadyClock::now());
+        // What a test waits for before it looks at the window.
+        if (m_settings.markShown) {
+            m_parts.console.AddLine("shown " + FormatTimelineTime(static_cast<int>(
+                                                   std::max<int64_t>(0, m_clock->Now()))),
+                                    false);
+        }
     }
     // The frame just shown, from the start of its turn to the end of Present (where the
     // software rasterizer finishes it), tells whether the next frames are drawn smaller or
