@@ -10,7 +10,7 @@
 #include <algorithm>
 
 CShotsOutput::CShotsOutput(std::vector<int> times, std::string dir, int frames, CConsole& console)
-    : m_pending(std::move(times)), m_dir(std::move(dir)), m_console(console),
+    : m_times(times), m_pending(std::move(times)), m_dir(std::move(dir)), m_console(console),
       m_progress(stderr, StandardErrorIsTerminal(), frames) {}
 
 std::unique_ptr<CShotsOutput> CShotsOutput::Open(std::vector<int> times, std::string dir, int fps,

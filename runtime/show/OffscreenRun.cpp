@@ -1,6 +1,6 @@
 // The offscreen run: a fixed frame grid, no window. A run that starts late first draws the
 // frames before its start unseen; frames no output takes are drawn small, unless a later seen
-// frame still shows them; each frame waits for the one before it in the driver.
+// frame still shows them (UnseenPlan.h); each frame waits for the one before it in the driver.
 #include "Run.h"
 
 #include "Console.h"
@@ -10,19 +10,12 @@
 #include "FramePacer.h"
 #include "Playhead.h"
 #include "Settings.h"
-#include "System.h"
+#include "UnseenPlan.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 
 namespace {
-
-// A frame no output takes (those before a shot, or before the start of an offscreen run) is
-// drawn at an eighth of the size per side: its effects must make their calls, for what they
-// keep from frame to frame, but its pixels are never read, unless a later seen frame still
-// shows them (PlanUnseenFrames).
-const int kUnseenEighths = 1;
 
 class COffscreenRun : public CRun {
 public:
@@ -48,7 +41,7 @@ public:
     void EndedBehind() override {}
 
     EStop Start(CPlayhead& playhead, CFrameSteps& steps) override {
-        PlanUnseenFrames();
+        m_plan.Begin(m_settings, m_parts.outputs, m_parts.dataDir, m_parts.console);
         if (m_settings.catchUp) {
             const EStop caught = CatchUp(playhead, steps);
             if (caught != EStop::None) {
@@ -62,7 +55,7 @@ public:
     }
     bool Still() override { return false; }
     int Eighths(int time, bool) override {
-        return FrameWanted(time) ? CDynamicResolution::kFull : UnseenEighths(time);
+        return FrameWanted(time) ? CDynamicResolution::kFull : m_plan.Eighths(time);
     }
     void KeepFullSize() override {}
     void Present(const CFrameBuffer&, const std::function<void(int, int)>&) override {}
@@ -78,10 +71,10 @@ public:
         }
     }
     void RunEnded(int run) override {
-        if (m_settings.runReport && m_unseenSmall + m_unseenFull > 0) {
+        if (m_settings.runReport && m_plan.Small() + m_plan.Full() > 0) {
             m_parts.console.AddLine(
-                "run " + std::to_string(run) + ": " + std::to_string(m_unseenSmall) +
-                    " unseen frames drawn small, " + std::to_string(m_unseenFull) +
+                "run " + std::to_string(run) + ": " + std::to_string(m_plan.Small()) +
+                    " unseen frames drawn small, " + std::to_string(m_plan.Full()) +
                     " at the full size for the pictures after them",
                 false);
         }
@@ -89,27 +82,14 @@ public:
 
 private:
     EStop CatchUp(CPlayhead& playhead, CFrameSteps& steps);
-    void PlanUnseenFrames();
     bool FrameWanted(int time) const;
-    bool InSeenHistory(int time);
-    int UnseenEighths(int time);
-    void ReadSurvey();
 
     SRunParts m_parts;
     const SSettings& m_settings;
     std::unique_ptr<CFixedRateClock> m_clock;
     // With --edit: the wall-clock time of show time 0, which frames are paced to.
     SteadyClock::time_point m_paceOrigin;
-    // What decides which unseen frames are drawn at the full size (PlanUnseenFrames): the seen
-    // frames that show what came before them (show times, ascending), and what the survey has
-    // told so far: the frames that cleared the whole picture, and the last frame it reported.
-    std::vector<int> m_seenFrames;
-    std::vector<int> m_clears;
-    int m_surveyed = -1;
-    bool m_surveyOver = true;
-    std::unique_ptr<CSelfRun> m_survey;
-    long long m_unseenSmall = 0; // frames drawn small this run
-    long long m_unseenFull = 0;  // unseen frames drawn at the full size for a later picture
+    CUnseenPlan m_plan;
 };
 
 // Brings a fixed-rate run to its start the long way: from 0:00, every frame of the grid before
@@ -126,69 +106,11 @@ EStop COffscreenRun::CatchUp(CPlayhead& playhead, CFrameSteps& steps) {
         if (!steps.PlayTimeline(time)) {
             return EStop::End;
         }
-        steps.DrawUnseen(time, UnseenEighths(time));
+        steps.DrawUnseen(time, m_plan.Eighths(time));
         m_parts.pacer.FrameDone();
         m_clock->FrameDone();
     }
     return EStop::None;
-}
-
-// A run from 0:00 whose outputs do not take every frame (shots, or a run that starts late)
-// draws the frames no one sees small. A seen frame, though, shows what the frames before it
-// left in the drawing area, back to the last frame that cleared the whole picture: from there
-// to the seen frame, frames are drawn at the full size. Where the clears fall is told by a
-// survey: this program run in a process of its own at the smallest size up to the last seen
-// frame, reporting each frame as it draws it (where a clear falls does not depend on the size).
-// Played in this process the survey would leave the effects where a second run has them, not
-// a first. It runs beside this run, a little ahead; when it has not yet told enough about a
-// frame, the frame waits for it. When it fails, frames before a seen one are drawn full size.
-void COffscreenRun::PlanUnseenFrames() {
-    m_seenFrames.clear();
-    m_clears.clear();
-    m_surveyed = -1;
-    m_surveyOver = true;
-    m_survey.reset();
-    m_unseenSmall = 0;
-    m_unseenFull = 0;
-    if (!(m_settings.catchUp || m_settings.startTime == 0)) {
-        return;
-    }
-    const auto& outputs = m_parts.outputs;
-    bool sparse = !outputs.empty();
-    for (const auto& output : outputs) {
-        sparse = sparse && !output->TakesEveryFrame();
-    }
-    // The seen frames that show what came before them: the first frame of a late start, and
-    // in a run of shots, the frame each shot keeps.
-    auto gridTime = [this](int time) {
-        return static_cast<int>(
-            GridFrameTime(GridFrameAtOrAfter(time, m_settings.fps), m_settings.fps));
-    };
-    if (m_settings.startTime > 0) {
-        m_seenFrames.push_back(gridTime(m_settings.startTime));
-    }
-    if (sparse) {
-        for (const int shot : m_settings.shots) {
-            m_seenFrames.push_back(gridTime(std::max(shot, m_settings.startTime)));
-        }
-    }
-    if (m_seenFrames.empty()) {
-        return;
-    }
-    std::sort(m_seenFrames.begin(), m_seenFrames.end());
-    const std::vector<std::string> args = {"--headless",   "--mute",
-                                           "--data",       m_parts.dataDir,
-                                           "--fps",        std::to_string(m_settings.fps),
-                                           "--size",       "16x16",
-                                           "--to",         std::to_string(m_seenFrames.back() + 1),
-                                           "--list-clears"};
-    m_survey = std::make_unique<CSelfRun>();
-    m_surveyOver = !m_survey->Start(args);
-    if (m_surveyOver && m_settings.runReport) {
-        m_parts.console.AddLine("the survey of the clears could not start: every frame before a "
-                                "seen one is drawn at the full size",
-                                false);
-    }
 }
 
 // Whether an output takes the frame at `time`. A run without outputs draws every frame as it
@@ -203,54 +125,6 @@ bool COffscreenRun::FrameWanted(int time) const {
         }
     }
     return false;
-}
-
-// Whether the unseen frame at `time` must be drawn at the full size: when no frame after it up
-// to the next seen frame clears the whole picture.
-bool COffscreenRun::InSeenHistory(int time) {
-    const auto next = std::lower_bound(m_seenFrames.begin(), m_seenFrames.end(), time);
-    if (next == m_seenFrames.end()) {
-        return false;
-    }
-    for (;;) {
-        const auto clear = std::upper_bound(m_clears.begin(), m_clears.end(), time);
-        if (clear != m_clears.end() && *clear <= *next) {
-            return false;
-        }
-        if (m_surveyed >= *next || m_surveyOver) {
-            return true;
-        }
-        ReadSurvey();
-    }
-}
-
-// The size, in eighths per side, of the unseen frame at `time`, counted for the run report.
-int COffscreenRun::UnseenEighths(int time) {
-    if (InSeenHistory(time)) {
-        ++m_unseenFull;
-        return CDynamicResolution::kFull;
-    }
-    ++m_unseenSmall;
-    return kUnseenEighths;
-}
-
-// Waits for the survey's next frame ("TIME 1" when it cleared the picture, "TIME 0" when not);
-// the program's own lines in between are passed over.
-void COffscreenRun::ReadSurvey() {
-    std::string line;
-    while (m_survey->ReadLine(line)) {
-        int time = 0;
-        int cleared = 0;
-        char rest = 0;
-        if (std::sscanf(line.c_str(), "%d %d%c", &time, &cleared, &rest) == 2) {
-            m_surveyed = time;
-            if (cleared != 0) {
-                m_clears.push_back(time);
-            }
-            return;
-        }
-    }
-    m_surveyOver = true;
 }
 
 } // namespace
