@@ -55,8 +55,7 @@ public:
     CClock& Clock() override { return *m_clock; }
     // The old clock followed the device that a reload stopped: it is not asked again.
     void FollowSound(bool sound, int time, bool paused) override {
-        std::unique_ptr<CClock> clock = MakeClock(sound, time, paused);
-        m_clock = std::move(clock);
+        m_clock = MakeClock(sound, time, paused);
     }
     // The window keeps showing the last frame of a script that now ends before this time.
     void EndedBehind() override { m_clock->SetPaused(true); }
