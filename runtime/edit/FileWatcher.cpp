@@ -1,30 +1,8 @@
 #include "FileWatcher.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
-bool CFileWatcher::SSignature::operator==(const SSignature& other) const {
-    return exists == other.exists && device == other.device && inode == other.inode &&
-           size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
-}
-
 CFileWatcher::CFileWatcher(int intervalMs) : m_interval(intervalMs) {}
-
-CFileWatcher::SSignature CFileWatcher::Look(const std::string& path) {
-    SSignature signature;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        return signature;
-    }
-    signature.exists = true;
-    signature.device = info.st_dev;
-    signature.inode = info.st_ino;
-    signature.size = info.st_size;
-    signature.modifiedNs = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
-    signature.changedNs = info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec;
-    return signature;
-}
 
 void CFileWatcher::Watch(const std::string& path) {
     for (const SWatched& file : m_files) {
@@ -34,7 +12,7 @@ void CFileWatcher::Watch(const std::string& path) {
     }
     SWatched file;
     file.path = path;
-    file.reported = Look(path);
+    file.reported = FileStamp(path);
     file.seen = file.reported;
     m_files.push_back(file);
 }
@@ -53,7 +31,7 @@ std::vector<std::string> CFileWatcher::Poll(TTime now) {
     m_looked = true;
     m_lastLook = now;
     for (SWatched& file : m_files) {
-        const SSignature current = Look(file.path);
+        const SSignature current = FileStamp(file.path);
         // A file that is gone is reported when it comes back: an editor may remove it on the
         // way to saving it anew.
         if (current.exists && current != file.reported && current == file.seen) {

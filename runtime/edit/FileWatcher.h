@@ -5,6 +5,8 @@
 // has looked the same on two looks in a row, so that a save caught halfway is not read.
 #pragma once
 
+#include "System.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -28,24 +30,12 @@ public:
     size_t Count() const { return m_files.size(); }
 
 private:
-    // What stat says of a file; equal signatures are taken for equal contents.
-    struct SSignature {
-        bool exists = false;
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-        long long size = 0;
-        long long modifiedNs = 0;
-        long long changedNs = 0;
-        bool operator==(const SSignature& other) const;
-        bool operator!=(const SSignature& other) const { return !(*this == other); }
-    };
+    using SSignature = SFileStamp;
     struct SWatched {
         std::string path;
         SSignature reported; // as watched or last reported
         SSignature seen;     // at the last look
     };
-
-    static SSignature Look(const std::string& path);
 
     std::chrono::milliseconds m_interval;
     TTime m_lastLook;

@@ -1,6 +1,7 @@
 #include "ClearsOutput.h"
 
 #include "ColourClears.h"
+#include "UnseenPlan.h"
 
 #include <cstdio>
 
@@ -9,7 +10,10 @@ CClearsOutput::CClearsOutput() : m_counted(FullColourClears()) {}
 // The frame in hand has just been drawn: a clear counted since the frame before is its own.
 bool CClearsOutput::Take(CFrame& frame, std::string&) {
     const long long counted = FullColourClears();
-    std::printf("%d %d\n", frame.Time(), counted != m_counted ? 1 : 0);
+    SSurveyedFrame surveyed;
+    surveyed.time = frame.Time();
+    surveyed.cleared = counted != m_counted;
+    std::printf("%s\n", SurveyLine(surveyed).c_str());
     std::fflush(stdout);
     m_counted = counted;
     return true;

@@ -1,7 +1,7 @@
-// The clears list: every frame as it is drawn, a line "TIME 1" on standard output when it
-// cleared the whole picture and "TIME 0" when not, written at once for a program reading along.
-// A run that draws only some frames at the full size learns from it how far back a seen frame's
-// picture reaches.
+// The clears list: every frame as it is drawn, a line on standard output saying whether it
+// cleared the whole picture (SurveyLine), written at once for a program reading along. A run
+// that draws only some frames at the full size learns from it how far back a seen frame's
+// picture reaches (UnseenPlan.h).
 #pragma once
 
 #include "FrameOutput.h"

@@ -57,6 +57,9 @@ public:
     virtual bool Wants(int /*time*/) const { return true; }
     // False when this output takes only some frames (Wants says which).
     virtual bool TakesEveryFrame() const { return true; }
+    // Show times (ms) of the frames this output keeps while taking only some: each the first
+    // frame at or after its time, whose picture shows what the frames before it drew.
+    virtual std::vector<int> KeptTimes() const { return {}; }
     // True when this output wants no more frames and the show may stop early for it.
     virtual bool Ended() const { return false; }
     // True when this output needs every frame to the show's end: no other output may stop

@@ -4,14 +4,14 @@
 #include "Console.h"
 #include "FrameBuffer.h"
 #include "ImageFile.h"
+#include "System.h"
 #include "Timeline.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 CShotsOutput::CShotsOutput(std::vector<int> times, std::string dir, int frames, CConsole& console)
-    : m_pending(std::move(times)), m_dir(std::move(dir)), m_console(console),
-      m_progress(stderr, isatty(STDERR_FILENO) == 1, frames) {}
+    : m_times(times), m_pending(std::move(times)), m_dir(std::move(dir)), m_console(console),
+      m_progress(stderr, StandardErrorIsTerminal(), frames) {}
 
 std::unique_ptr<CShotsOutput> CShotsOutput::Open(std::vector<int> times, std::string dir, int fps,
                                                  int startTime, CConsole& console,

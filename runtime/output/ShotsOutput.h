@@ -28,12 +28,14 @@ public:
     bool Finish(const SShowEnd& end, std::string& error) override;
     bool Ended() const override { return m_pending.empty(); }
     bool TakesEveryFrame() const override { return false; }
+    std::vector<int> KeptTimes() const override { return m_times; }
     // The first frame at or after the next shot's time.
     bool Wants(int time) const override { return !m_pending.empty() && time >= m_pending.front(); }
 
 private:
     CShotsOutput(std::vector<int> times, std::string dir, int frames, CConsole& console);
 
+    std::vector<int> m_times; // every shot's time, ascending
     std::vector<int> m_pending;
     std::string m_dir;
     CConsole& m_console;

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -16,7 +15,7 @@ const char* const kInterrupted = "video export interrupted; no file written";
 } // namespace
 
 CVideoOutput::CVideoOutput(const std::string& file, int frames, CConsole& console)
-    : m_file(file), m_progress(stderr, isatty(STDERR_FILENO) == 1, frames), m_console(console) {}
+    : m_file(file), m_progress(stderr, StandardErrorIsTerminal(), frames), m_console(console) {}
 
 std::unique_ptr<CVideoOutput> CVideoOutput::Open(const std::string& file, int width, int height,
                                                  int fps, int crf, const std::string& preset,

@@ -63,7 +63,6 @@ public:
     virtual void ToggleFullscreen() {}
     // Frames a second the display shows; 0 when it does not say (and headless).
     virtual double RefreshRate() const { return 0.0; }
-    virtual bool IsHeadless() const = 0;
 };
 
 // A window with an OpenGL compatibility context (SDL2).

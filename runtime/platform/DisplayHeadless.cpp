@@ -59,7 +59,6 @@ public:
 
     void Present(const CFrameBuffer&, const std::function<void(int, int)>&) override {}
     bool PollEvent(SDisplayEvent&) override { return false; }
-    bool IsHeadless() const override { return true; }
 
 private:
     EGLDisplay m_display = EGL_NO_DISPLAY;

@@ -149,8 +149,6 @@ public:
         return mode.refresh_rate;
     }
 
-    bool IsHeadless() const override { return false; }
-
 private:
     void SetIcon(const SResourceImage& image) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(

@@ -1,5 +1,7 @@
 #include "System.h"
 
+#include "Process.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -8,15 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -265,60 +264,32 @@ std::string ExecutableDir() {
     return dir.substr(0, dir.rfind('/'));
 }
 
+CSelfRun::CSelfRun() = default;
+
 CSelfRun::~CSelfRun() {
     if (m_output != nullptr) {
         std::fclose(m_output);
     }
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
 }
 
 bool CSelfRun::Start(const std::vector<std::string>& args) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
+    CFd readEnd;
+    CFd writeEnd;
+    if (!OpenPipe(readEnd, writeEnd)) {
         return false;
     }
-    std::vector<std::string> words = {"brimsel"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(&word[0]);
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-        sigaddset(&defaults, signal);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    const int spawned =
-        posix_spawn(&m_pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(ends[1]);
+    m_child = std::make_unique<CChildProcess>();
+    const int spawned = m_child->Start("/proc/self/exe", args, {{writeEnd.Get(), 1}, {-1, 2}});
+    writeEnd.Close();
     if (spawned != 0) {
-        m_pid = -1;
-        close(ends[0]);
         return false;
     }
-    m_output = fdopen(ends[0], "r");
+    m_output = fdopen(readEnd.Get(), "r");
     if (m_output == nullptr) {
-        close(ends[0]);
         return false;
     }
+    // The stream closes the descriptor from now on.
+    static_cast<void>(readEnd.Release());
     return true;
 }
 
@@ -344,6 +315,30 @@ std::string WorkingDir() {
 bool IsDirectory(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool SFileStamp::operator==(const SFileStamp& other) const {
+    return exists == other.exists && device == other.device && inode == other.inode &&
+           size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+}
+
+SFileStamp FileStamp(const std::string& path) {
+    SFileStamp stamp;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        return stamp;
+    }
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modifiedNs = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    stamp.changedNs = info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+bool StandardErrorIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
 }
 
 bool PathExists(const std::string& path) {

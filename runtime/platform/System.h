@@ -1,13 +1,18 @@
 // The system layer: everything the runtime asks of the operating system apart from the display
-// (signals, the environment, files and folders, process figures). The rest of the runtime
-// calls these and nothing of the OS itself.
+// (signals, the environment, files and folders, terminals, process figures); child processes
+// and pipes are in Process.h, output files in OutputFile.h and PartialFile.h, the sound device
+// in SdlAudioDevice.cpp. The rest of the runtime calls these and nothing of the OS itself (a
+// test holds every other source to that).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CChildProcess;
 
 // Reads one environment variable: its value, or null when it is not set. The settings take
 // the environment through this, so that a table of made-up environments can test them.
@@ -75,7 +80,7 @@ std::string ExecutableDir();
 // stopped and waited for.
 class CSelfRun {
 public:
-    CSelfRun() = default;
+    CSelfRun();
     ~CSelfRun();
     CSelfRun(const CSelfRun&) = delete;
     CSelfRun& operator=(const CSelfRun&) = delete;
@@ -86,12 +91,28 @@ public:
     bool ReadLine(std::string& line);
 
 private:
-    int m_pid = -1;
+    std::unique_ptr<CChildProcess> m_child;
     std::FILE* m_output = nullptr;
 };
 // The working directory, or "" when it cannot be found.
 std::string WorkingDir();
 bool IsDirectory(const std::string& path);
+// What the file system says of a file without reading it; equal stamps are taken for equal
+// contents.
+struct SFileStamp {
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+    bool operator==(const SFileStamp& other) const;
+    bool operator!=(const SFileStamp& other) const { return !(*this == other); }
+};
+// The stamp of `path`, following links; `exists` false when nothing can be looked at there.
+SFileStamp FileStamp(const std::string& path);
+// Whether standard error is a terminal, where a progress line may be redrawn in place.
+bool StandardErrorIsTerminal();
 bool PathExists(const std::string& path);
 // The first of `folders` that holds `file`; the first folder when none does (or "" when the
 // list is empty), so that the error names the folder the user would expect.

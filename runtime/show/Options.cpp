@@ -61,153 +61,19 @@ bool ParseTimes(const std::string& text, std::vector<int>& times) {
     return !times.empty();
 }
 
-const char* const kTimeExpected = "a show time like 65000 (milliseconds) or 1:05.000";
+const char* const kTimeExpected = "is not a show time like 65000 (milliseconds) or 1:05.000";
 
-} // namespace
-
-bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        // Options that take a value read it from the next argument.
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = "option " + arg + " needs a value (see --help)";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        // Options that name a file or folder: an empty name would quietly mean the working
-        // folder, or nothing at all.
-        auto path = [&](std::string& out) {
-            if (!value(out)) {
-                return false;
-            }
-            if (out.empty()) {
-                error = "option " + arg + " needs a name, not an empty one";
-                return false;
-            }
-            return true;
-        };
-        auto bad = [&](const std::string& text, const char* expected) {
-            error = "option " + arg + ": '" + text + "' is not " + expected;
-            return false;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--check") {
-            o.check = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--windowed") {
-            o.windowMode = 0;
-        } else if (arg == "--fullscreen") {
-            o.windowMode = 1;
-        } else if (arg == "--no-vsync") {
-            o.noVsync = true;
-        } else if (arg == "--no-dynamic-resolution") {
-            o.noDynamicResolution = true;
-        } else if (arg == "--edit") {
-            o.edit = true;
-        } else if (arg == "--mute") {
-            o.mute = true;
-        } else if (arg == "--gl-check") {
-            o.glCheck = true;
-        } else if (arg == "--verify") {
-            o.verify = true;
-        } else if (arg == "--quick-start") {
-            o.quickStart = true;
-        } else if (arg == "--loop") {
-            o.runs = 0;
-        } else if (arg.compare(0, 7, "--loop=") == 0) {
-            if (!ParseInt(arg.substr(7), 1, 1000000, o.runs)) {
-                error = "option --loop=N: '" + arg.substr(7) + "' is not a count of 1 or more";
-                return false;
-            }
-        } else if (arg == "--size") {
-            if (!value(v)) {
-                return false;
-            }
-            if (!ParseSize(v, o.width, o.height)) {
-                return bad(v, "a size WxH from 16x16 to 8192x8192");
-            }
-        } else if (arg == "--data") {
-            if (!path(o.dataDir)) {
-                return false;
-            }
-        } else if (arg == "--fps") {
-            if (!value(v)) {
-                return false;
-            }
-            if (!ParseInt(v, 1, 1000, o.fps)) {
-                return bad(v, "a frame rate from 1 to 1000");
-            }
-        } else if (arg == "--shots") {
-            if (!value(v)) {
-                return false;
-            }
-            if (!ParseTimes(v, o.shots)) {
-                return bad(v, "a list of show times like 0,1000,2500 or 0:01.000,1:05.000");
-            }
-        } else if (arg == "--out") {
-            if (!path(o.outDir)) {
-                return false;
-            }
-        } else if (arg == "--start" || arg == "--from") {
-            if (!value(v)) {
-                return false;
-            }
-            if (!ParseShowTime(v, o.start)) {
-                return bad(v, kTimeExpected);
-            }
-        } else if (arg == "--to") {
-            if (!value(v)) {
-                return false;
-            }
-            if (!ParseShowTime(v, o.to)) {
-                return bad(v, kTimeExpected);
-            }
-        } else if (arg == "--hash-frames") {
-            if (!path(o.hashFile)) {
-                return false;
-            }
-        } else if (arg == "--list-clears") {
-            o.listClears = true;
-        } else if (arg == "--video") {
-            if (!path(o.video)) {
-                return false;
-            }
-            if (VideoContainerFor(o.video) == nullptr) {
-                error = "option --video: '" + o.video + "' names no container brimsel writes; " +
-                        "accepted: " + AcceptedVideoContainers();
-                return false;
-            }
-        } else if (arg == "--crf") {
-            if (!value(v)) {
-                return false;
-            }
-            if (!ParseInt(v, 0, 1000, o.crf)) {
-                return bad(v, "a quality number like 18 (lower is better)");
-            }
-        } else if (arg == "--preset") {
-            if (!value(v)) {
-                return false;
-            }
-            if (!IsH264Preset(v)) {
-                const std::string presets = "one of libx264's presets: " + AcceptedH264Presets();
-                return bad(v, presets.c_str());
-            }
-            o.preset = v;
-        } else if (arg == "--frames") {
-            if (!path(o.framesDir)) {
-                return false;
-            }
-        } else {
-            error = "unknown option '" + arg + "' (see --help)";
-            return false;
-        }
+// A row's setter: false with what is wrong with `value`, as the end of "option --fps: '0' ...".
+bool Set(bool ok, const std::string& problem, std::string& wrong) {
+    if (!ok) {
+        wrong = problem;
     }
+    return ok;
+}
+
+// Checks that concern more than one option, after every option is read.
+bool CheckTogether(const SOptions& o, std::string& error) {
+
     if (o.to >= 0 && o.start >= 0 && o.to < o.start) {
         error = "option --to: " + FormatTimelineTime(o.to) + " is before the start " +
                 FormatTimelineTime(o.start);
@@ -257,72 +123,218 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
     return true;
 }
 
-const char* OptionsUsage() {
-    return "usage: brimsel [options]\n"
-           "Plays the brimselzaplex demo.\n"
-           "\n"
-           "  (no option)          play the show in a window\n"
-           "  --windowed           play in a window\n"
-           "  --fullscreen         play fullscreen, drawing at the screen's own resolution\n"
-           "                       (16:9 inside it) unless --size says otherwise\n"
-           "  --size WxH           drawing area in pixels (default 1280x720)\n"
-           "  --data DIR           folder holding brimsel.zaplex and textures/\n"
-           "  --start TIME         play from this show time, in milliseconds (65000) or as\n"
-           "                       m:ss.mmm (1:05.000); alias --from\n"
-           "  --to TIME            stop at this show time\n"
-           "  --quick-start        headless or --video from --start: begin there at once, as "
-           "a\n"
-           "                       jump does, instead of drawing the frames before it unseen;\n"
-           "                       faster, but effects that build up from their own first\n"
-           "                       frame may then differ from a run from 0:00\n"
-           "  --loop               play the show again when it ends; --loop=N plays it N "
-           "times\n"
-           "  --no-vsync           do not wait for the display's refresh\n"
-           "  --no-dynamic-resolution\n"
-           "                       in a window, always draw at the full size; by default the\n"
-           "                       drawing area shrinks (to half per side at most) while frames\n"
-           "                       run late and grows back when there is room (F1 shows it)\n"
-           "  --edit               watch the script, the pictures and the music while the show\n"
-           "                       plays and play every save at once, from where the show is;\n"
-           "                       a script with errors keeps the previous one and shows them,\n"
-           "                       as does one that ends before the show's time or names\n"
-           "                       music that does not load; BRIMSEL_EDIT_INTERVAL_MS sets\n"
-           "                       how often the files are looked at (ms, 1 to 10000,\n"
-           "                       default 200)\n"
-           "  --mute               start with the music muted (M unmutes); with --video, no\n"
-           "                       sound in the file\n"
-           "  --check              check the script, the pictures and the music (a damaged\n"
-           "                       module fails; warnings for a song much shorter than the\n"
-           "                       show or a tempo line unlike the module's), then exit 0 or\n"
-           "                       1; pictures are JPEG files of at most 64 MiB and 8192\n"
-           "                       pixels a side, 1536 MiB decoded all together\n"
-           "  --headless           render offscreen at a fixed rate, no window needed\n"
-           "  --fps N              frame rate of --headless and --video (default 60)\n"
-           "  --shots T1,T2,...    with --headless: write the first frame at or after each\n"
-           "                       show time T (65000 or 1:05.000) as OUT/shot_T.png (T in\n"
-           "                       ms) and stop after the last\n"
-           "  --out DIR            folder for --shots (default .)\n"
-           "  --video FILE         encode the show (or --start..--to) to FILE with ffmpeg at\n"
-           "                       --fps, offscreen, with the music; a progress line on a\n"
-           "                       terminal; an existing FILE is replaced (\"replacing\n"
-           "                       existing FILE\"). The name picks the container: .mp4,\n"
-           "                       .mov, .mkv (H.264 + AAC) or .webm (VP9 + Opus); BT.709,\n"
-           "                       limited range\n"
-           "  --crf N              quality of --video, lower is better: H.264 0-51 (default\n"
-           "                       18), VP9 0-63 (default 24)\n"
-           "  --preset NAME        libx264's speed for an H.264 --video: ultrafast ...\n"
-           "                       placebo (default veryfast); faster presets take less CPU\n"
-           "                       and make larger files\n"
-           "  --frames DIR         write every frame as DIR/frame_NNNNNN.png (lossless), N\n"
-           "                       the frame's number from show time 0 at --fps, offscreen\n"
-           "  --gl-check           report GL errors after every frame\n"
-           "  --verify             headless run reporting GL errors and stretches of frames\n"
-           "                       that are one colour all over\n"
-           "  --hash-frames FILE   write the show time and a hash of every frame to FILE\n"
-           "  --list-clears        headless: \"TIME 1\" on standard output for every frame that\n"
-           "                       clears the whole picture, \"TIME 0\" for every other (how\n"
-           "                       far back the picture of a shot or a late start reaches)\n"
-           "  --help               this text\n"
+using V = const char*;
+using E = EOptionValue;
+
+const std::vector<SOptionRow> kOptions = {
+    {"--windowed", nullptr, nullptr, E::None, "play in a window",
+     [](SOptions& o, V, std::string&) { return (o.windowMode = 0, true); }},
+    {"--fullscreen", nullptr, nullptr, E::None,
+     "play fullscreen, drawing at the screen's own resolution\n"
+     "(16:9 inside it) unless --size says otherwise",
+     [](SOptions& o, V, std::string&) { return (o.windowMode = 1, true); }},
+    {"--size", nullptr, "WxH", E::Value, "drawing area in pixels (default 1280x720)",
+     [](SOptions& o, V v, std::string& wrong) {
+         return Set(ParseSize(v, o.width, o.height), "is not a size WxH from 16x16 to 8192x8192",
+                    wrong);
+     }},
+    {"--data", nullptr, "DIR", E::Path, "folder holding brimsel.zaplex and textures/",
+     [](SOptions& o, V v, std::string&) { return (o.dataDir = v, true); }},
+    {"--start", "--from", "TIME", E::Value,
+     "play from this show time, in milliseconds (65000) or as\n"
+     "m:ss.mmm (1:05.000); alias --from",
+     [](SOptions& o, V v, std::string& wrong) {
+         return Set(ParseShowTime(v, o.start), kTimeExpected, wrong);
+     }},
+    {"--to", nullptr, "TIME", E::Value, "stop at this show time",
+     [](SOptions& o, V v, std::string& wrong) {
+         return Set(ParseShowTime(v, o.to), kTimeExpected, wrong);
+     }},
+    {"--quick-start", nullptr, nullptr, E::None,
+     "headless or --video from --start: begin there at once, as a\n"
+     "jump does, instead of drawing the frames before it unseen;\n"
+     "faster, but effects that build up from their own first\n"
+     "frame may then differ from a run from 0:00",
+     [](SOptions& o, V, std::string&) { return (o.quickStart = true, true); }},
+    {"--loop", nullptr, nullptr, E::Count,
+     "play the show again when it ends; --loop=N plays it N times",
+     [](SOptions& o, V v, std::string& wrong) {
+         if (v == nullptr) {
+             return (o.runs = 0, true);
+         }
+         return Set(ParseInt(v, 1, 1000000, o.runs), "is not a count of 1 or more", wrong);
+     }},
+    {"--no-vsync", nullptr, nullptr, E::None, "do not wait for the display's refresh",
+     [](SOptions& o, V, std::string&) { return (o.noVsync = true, true); }},
+    {"--no-dynamic-resolution", nullptr, nullptr, E::None,
+     "in a window, always draw at the full size; by default the\n"
+     "drawing area shrinks (to half per side at most) while frames\n"
+     "run late and grows back when there is room (F1 shows it)",
+     [](SOptions& o, V, std::string&) { return (o.noDynamicResolution = true, true); }},
+    {"--edit", nullptr, nullptr, E::None,
+     "watch the script, the pictures and the music while the show\n"
+     "plays and play every save at once, from where the show is;\n"
+     "a script with errors keeps the previous one and shows them,\n"
+     "as does one that ends before the show's time or names\n"
+     "music that does not load; BRIMSEL_EDIT_INTERVAL_MS sets\n"
+     "how often the files are looked at (ms, 1 to 10000,\n"
+     "default 200)",
+     [](SOptions& o, V, std::string&) { return (o.edit = true, true); }},
+    {"--mute", nullptr, nullptr, E::None,
+     "start with the music muted (M unmutes); with --video, no\n"
+     "sound in the file",
+     [](SOptions& o, V, std::string&) { return (o.mute = true, true); }},
+    {"--check", nullptr, nullptr, E::None,
+     "check the script, the pictures and the music (a damaged\n"
+     "module fails; warnings for a song much shorter than the\n"
+     "show or a tempo line unlike the module's), then exit 0 or\n"
+     "1; pictures are JPEG files of at most 64 MiB and 8192\n"
+     "pixels a side, 1536 MiB decoded all together",
+     [](SOptions& o, V, std::string&) { return (o.check = true, true); }},
+    {"--headless", nullptr, nullptr, E::None, "render offscreen at a fixed rate, no window needed",
+     [](SOptions& o, V, std::string&) { return (o.headless = true, true); }},
+    {"--fps", nullptr, "N", E::Value, "frame rate of --headless and --video (default 60)",
+     [](SOptions& o, V v, std::string& wrong) {
+         return Set(ParseInt(v, 1, 1000, o.fps), "is not a frame rate from 1 to 1000", wrong);
+     }},
+    {"--shots", nullptr, "T1,T2,...", E::Value,
+     "with --headless: write the first frame at or after each\n"
+     "show time T (65000 or 1:05.000) as OUT/shot_T.png (T in\n"
+     "ms) and stop after the last",
+     [](SOptions& o, V v, std::string& wrong) {
+         return Set(ParseTimes(v, o.shots),
+                    "is not a list of show times like 0,1000,2500 or 0:01.000,1:05.000", wrong);
+     }},
+    {"--out", nullptr, "DIR", E::Path, "folder for --shots (default .)",
+     [](SOptions& o, V v, std::string&) { return (o.outDir = v, true); }},
+    {"--video", nullptr, "FILE", E::Path,
+     "encode the show (or --start..--to) to FILE with ffmpeg at\n"
+     "--fps, offscreen, with the music; a progress line on a\n"
+     "terminal; an existing FILE is replaced (\"replacing\n"
+     "existing FILE\"). The name picks the container: .mp4,\n"
+     ".mov, .mkv (H.264 + AAC) or .webm (VP9 + Opus); BT.709,\n"
+     "limited range",
+     [](SOptions& o, V v, std::string& wrong) {
+         o.video = v;
+         return Set(VideoContainerFor(o.video) != nullptr,
+                    "names no container brimsel writes; accepted: " + AcceptedVideoContainers(),
+                    wrong);
+     }},
+    {"--crf", nullptr, "N", E::Value,
+     "quality of --video, lower is better: H.264 0-51 (default\n"
+     "18), VP9 0-63 (default 24)",
+     [](SOptions& o, V v, std::string& wrong) {
+         return Set(ParseInt(v, 0, 1000, o.crf),
+                    "is not a quality number like 18 (lower is better)", wrong);
+     }},
+    {"--preset", nullptr, "NAME", E::Value,
+     "libx264's speed for an H.264 --video: ultrafast ...\n"
+     "placebo (default veryfast); faster presets take less CPU\n"
+     "and make larger files",
+     [](SOptions& o, V v, std::string& wrong) {
+         if (!IsH264Preset(v)) {
+             return Set(false, "is not one of libx264's presets: " + AcceptedH264Presets(), wrong);
+         }
+         return (o.preset = v, true);
+     }},
+    {"--frames", nullptr, "DIR", E::Path,
+     "write every frame as DIR/frame_NNNNNN.png (lossless), N\n"
+     "the frame's number from show time 0 at --fps, offscreen",
+     [](SOptions& o, V v, std::string&) { return (o.framesDir = v, true); }},
+    {"--gl-check", nullptr, nullptr, E::None, "report GL errors after every frame",
+     [](SOptions& o, V, std::string&) { return (o.glCheck = true, true); }},
+    {"--verify", nullptr, nullptr, E::None,
+     "headless run reporting GL errors and stretches of frames\n"
+     "that are one colour all over",
+     [](SOptions& o, V, std::string&) { return (o.verify = true, true); }},
+    {"--hash-frames", nullptr, "FILE", E::Path,
+     "write the show time and a hash of every frame to FILE",
+     [](SOptions& o, V v, std::string&) { return (o.hashFile = v, true); }},
+    {"--list-clears", nullptr, nullptr, E::None,
+     "headless: \"TIME 1\" on standard output for every frame that\n"
+     "clears the whole picture, \"TIME 0\" for every other (how\n"
+     "far back the picture of a shot or a late start reaches)",
+     [](SOptions& o, V, std::string&) { return (o.listClears = true, true); }},
+    {"--help", "-h", nullptr, E::None, "this text",
+     [](SOptions& o, V, std::string&) { return (o.help = true, true); }},
+};
+
+// The row that `arg` names, and for a count written onto it ("--loop=3") where the count is.
+const SOptionRow* FindRow(const std::string& arg, const char*& attached, const char* text) {
+    attached = nullptr;
+    for (const SOptionRow& row : kOptions) {
+        if (arg == row.name || (row.alias != nullptr && arg == row.alias)) {
+            return &row;
+        }
+        const size_t length = std::strlen(row.name);
+        if (row.value == E::Count && arg.compare(0, length, row.name) == 0 && arg.size() > length &&
+            arg[length] == '=') {
+            attached = text + length + 1;
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<SOptionRow>& OptionTable() {
+    return kOptions;
+}
+
+bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* attached = nullptr;
+        const SOptionRow* row = FindRow(arg, attached, argv[i]);
+        if (row == nullptr) {
+            error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+        const char* value = attached;
+        // Options that take a value read it from the next argument.
+        if (row->value == E::Value || row->value == E::Path) {
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value (see --help)";
+                return false;
+            }
+            value = argv[++i];
+            // A file or folder named empty would quietly mean the working folder, or nothing.
+            if (row->value == E::Path && value[0] == '\0') {
+                error = "option " + arg + " needs a name, not an empty one";
+                return false;
+            }
+        }
+        std::string wrong;
+        if (!row->set(o, value, wrong)) {
+            const std::string shown = attached != nullptr ? std::string(row->name) + "=N" : arg;
+            error = "option " + shown + ": '" + value + "' " + wrong;
+            return false;
+        }
+    }
+    return CheckTogether(o, error);
+}
+
+std::string OptionsUsage() {
+    const int column = 23; // where the help lines begin
+    std::string usage = "usage: brimsel [options]\n"
+                        "Plays the brimselzaplex demo.\n"
+                        "\n"
+                        "  (no option)          play the show in a window\n";
+    const std::string indent(column, ' ');
+    for (const SOptionRow& row : kOptions) {
+        std::string label = std::string("  ") + row.name;
+        if (row.argument != nullptr) {
+            label += std::string(" ") + row.argument;
+        }
+        usage += label.size() < column ? label + std::string(column - label.size(), ' ')
+                                       : label + "\n" + indent;
+        for (const char* c = row.help; *c != '\0'; ++c) {
+            usage += *c == '\n' ? "\n" + indent : std::string(1, *c);
+        }
+        usage += "\n";
+    }
+    return usage +
            "\n"
            "Output names (--hash-frames, --video, --out, --frames, screenshots): a new name\n"
            "or a regular file is written beside it and renamed over it when complete; a FIFO,\n"

@@ -33,7 +33,30 @@ struct SOptions {
     bool mute = false;       // start with the sound muted; an export carries no sound
 };
 
+// What follows an option on the command line.
+enum class EOptionValue {
+    None,  // nothing: a switch
+    Value, // the next argument
+    Path,  // the next argument, a file or folder name that may not be empty
+    Count, // nothing, or a count written onto it ("--loop=3")
+};
+
+// One option, declared once: the parser and --help are made from the table of these.
+struct SOptionRow {
+    const char* name;     // "--size"
+    const char* alias;    // another name for it, or null
+    const char* argument; // what --help shows after the name ("WxH"), or null
+    EOptionValue value;
+    const char* help; // --help's lines for it, '\n' between them
+    // Sets the option's field from `value` (null for a switch, or a bare count). A value that
+    // does not do: false with what is wrong with it ("is not a frame rate from 1 to 1000").
+    bool (*set)(SOptions& options, const char* value, std::string& wrong);
+};
+
+// Every option, in the order --help lists them.
+const std::vector<SOptionRow>& OptionTable();
+
 // Parses argv[1..]. On a bad option returns false with one line saying what is wrong.
 bool ParseOptions(int argc, char** argv, SOptions& options, std::string& error);
 
-const char* OptionsUsage();
+std::string OptionsUsage();

@@ -121,6 +121,8 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     s.runReport = IsSet(env, "BRIMSEL_RUN_REPORT");
     const char* mark = env("BRIMSEL_MARK_FIRST_FRAME");
     s.markFirstFrame = mark != nullptr && std::strcmp(mark, "1") == 0;
+    const char* shown = env("BRIMSEL_MARK_SHOWN");
+    s.markShown = shown != nullptr && std::strcmp(shown, "1") == 0;
 
     s.loadingScreen = !s.headless && request.showLoadingScreen && startup.m_showLoadingScreen;
     s.loadingPicture = s.loadingScreen && request.bitmapId == 101;

@@ -84,6 +84,7 @@ struct SSettings {
     bool holdInterrupts = false;
     bool runReport = false;      // a line per run: what is held, memory in use
     bool markFirstFrame = false; // the start-up mark when the first frame is finished
+    bool markShown = false;      // "shown TIME" after each frame the window showed
 
     // Loading screen while the effects initialise: drawn at all, with the bundled picture,
     // with the console lines; the title and drawing area as console lines.

@@ -1,6 +1,7 @@
 // The show: settings, data folder, script, display, outputs, the loading screen with every
-// effect's Init, then the frame loop that plays the timeline in a window, headless or into its
-// outputs.
+// effect's Init, then the frame loop that plays the timeline. What differs between a window and
+// an offscreen run (the clock, the size a frame is drawn at, presenting, pacing) is the run's
+// (Run.h).
 #include "DemoGL.h"
 
 #include "ClearsOutput.h"
@@ -25,6 +26,7 @@
 #include "Playhead.h"
 #include "PngFramesOutput.h"
 #include "Resources.h"
+#include "Run.h"
 #include "RunReport.h"
 #include "RuntimeState.h"
 #include "Settings.h"
@@ -44,7 +46,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -52,14 +53,6 @@ namespace {
 const int kExitOk = 0;
 const int kExitFailed = 1;
 const int kExitUsage = 2;
-
-using SteadyClock = std::chrono::steady_clock;
-
-// A frame no output takes (those before a shot, or before the start of an offscreen run) is
-// drawn at an eighth of the size per side: its effects must make their calls, for what they
-// keep from frame to frame, but its pixels are never read, unless a later seen frame still
-// shows them (PlanUnseenFrames).
-const int kUnseenEighths = 1;
 
 void Error(const std::string& line) {
     std::fprintf(stderr, "brimsel: %s\n", line.c_str());
@@ -69,20 +62,13 @@ std::string TimeText(int ms) {
     return FormatTimelineTime(ms < 0 ? 0 : ms);
 }
 
-// Why a run stopped.
-enum class EStop {
-    None,        // it goes on
-    End,         // it reached the end of the show: the next run may start
-    Quit,        // the viewer quit, or the outputs have all they want: no further run
-    Failed,      // an output or the display failed
-    Interrupted, // Ctrl-C or SIGTERM
-};
-
-class CShow {
+class CShow : private CFrameSteps {
 public:
     CShow(SRuntimeState& state, const SSettings& settings)
         : m_state(state), m_settings(settings), m_pacer(settings.markFirstFrame),
-          m_report(state.textures, settings.runReport) {}
+          m_report(state.textures, settings.runReport),
+          m_run(CreateRun(SRunParts{settings, state.console, m_soundtrack, m_pacer, m_report,
+                                    m_outputs, m_dataDir})) {}
     ~CShow();
 
     int Run();
@@ -96,16 +82,10 @@ private:
     bool InitEffects();
     void OpenMusic();
     bool MusicLoaded();
-    std::unique_ptr<CClock> CreateShowClock();
 
     // The show: runs of the frame loop, then the outputs' end.
     int Play();
     EStop PlayRun();
-    EStop CatchUp();
-    EStop PlanUnseenFrames();
-    bool InSeenHistory(int time);
-    int UnseenEighths(int time);
-    void ReadSurvey();
     EStop PollInput();
     void Reload();
     void ApplyScript(const STimeline& timeline, int time);
@@ -115,16 +95,15 @@ private:
     void WatchFiles();
     SScriptSource ScriptSource() const;
     std::string DataName(const std::string& path) const;
-    bool PlayTimeline(int time);
+    bool PlayTimeline(int time) override;
     bool DrawFrame(int time);
-    bool FrameWanted(int time) const;
+    void DrawUnseen(int time, int eighths) override;
+    bool InterruptedAt(int time) override;
     void DrawAtSize(int time, int eighths);
     void CheckGL(int time);
     EStop HandToOutputs(int time);
     void Present(int time);
     void DrawOverlays(int width, int height, int time, bool paused);
-    void Pace(SteadyClock::time_point began, bool drawn);
-    void Resize(SteadyClock::time_point turnBegan);
     int Conclude(EStop stop, double seconds);
 
     void Say(const std::string& line) { m_state.console.AddLine(line, false); }
@@ -143,28 +122,14 @@ private:
     CFramePacer m_pacer;
     CRunReport m_report;
     std::vector<std::unique_ptr<CFrameOutput>> m_outputs;
-
-    std::unique_ptr<CClock> m_clock;
+    std::unique_ptr<CRun> m_run; // the window's or the offscreen one: the clock and the pacing
     std::unique_ptr<CTimelinePlayer> m_player;
     std::unique_ptr<CPlayhead> m_playhead;
     std::unique_ptr<CStatsOverlay> m_stats;
     std::unique_ptr<CPlayControls> m_controls;
     std::unique_ptr<CLiveReload> m_edit; // with --edit: the files watched, the errors shown
-    std::unique_ptr<CDynamicResolution> m_resolution; // a window run's drawing size, else null
-    int m_reloads = 0;                                // scripts taken up while the show played
-    // Headless with --edit: the wall-clock time of show time 0, which frames are paced to.
-    SteadyClock::time_point m_paceOrigin;
-    long long m_frameIndex = 0; // frames handed to the outputs
-    // What decides which unseen frames are drawn at the full size (PlanUnseenFrames): the seen
-    // frames that show what came before them (show times, ascending), and what the survey has
-    // told so far: the frames that cleared the whole picture, and the last frame it reported.
-    std::vector<int> m_seenFrames;
-    std::vector<int> m_clears;
-    int m_surveyed = -1;
-    bool m_surveyOver = true;
-    std::unique_ptr<CSelfRun> m_survey;
-    long long m_unseenSmall = 0; // frames drawn small this run
-    long long m_unseenFull = 0;  // unseen frames drawn at the full size for a later picture
+    int m_reloads = 0;                   // scripts taken up while the show played
+    long long m_frameIndex = 0;          // frames handed to the outputs
     int m_glErrors = 0;
     int m_interruptedAt = 0; // show time at which Ctrl-C or SIGTERM was seen
     int m_lastFrameTime = 0; // show time of the last frame played
@@ -217,8 +182,7 @@ int CShow::Run() {
         return kExitFailed;
     }
     std::string shotsError;
-    if (!CShotsOutput::CheckTimes(m_settings.shots, m_stopTime,
-                                  m_settings.headless ? m_settings.fps : 0, shotsError)) {
+    if (!CShotsOutput::CheckTimes(m_settings.shots, m_stopTime, m_run->GridFps(), shotsError)) {
         Error(shotsError);
         return kExitFailed;
     }
@@ -323,18 +287,10 @@ bool CShow::OpenDisplay() {
     config.display = m_settings.monitor;
     config.title = m_settings.title;
     config.icon = m_settings.windowIcon ? &ResourceIcon() : nullptr;
-    if (m_settings.headless) {
-        m_display = CreateHeadlessDisplay();
-    } else if (!m_settings.windowSystem) {
-        Error("no display to open a window on (DISPLAY is not set); use --headless to render "
-              "offscreen");
-        return false;
-    } else {
-        m_display = CreateWindowDisplay();
-    }
     std::string error;
-    if (!m_display->Open(config, error)) {
-        Error(error + (m_settings.headless ? "" : "; use --headless to render offscreen"));
+    m_display = m_run->OpenDisplay(config, error);
+    if (m_display == nullptr) {
+        Error(error);
         return false;
     }
     if (!m_area.Create(m_settings.width, m_settings.height, error)) {
@@ -405,8 +361,7 @@ bool CShow::InitEffects() {
     if (m_settings.setupLines) {
         m_state.console.AddLine(m_settings.title + " by " + m_settings.group);
         m_state.console.AddLine("drawing area " + std::to_string(m_settings.width) + "x" +
-                                std::to_string(m_settings.height) +
-                                (m_settings.headless ? ", headless" : ""));
+                                std::to_string(m_settings.height) + m_run->AreaNote());
     }
     const int total = static_cast<int>(m_state.effects.size());
     for (int i = 0; i < total; ++i) {
@@ -448,8 +403,7 @@ void CShow::OpenMusic() {
         return;
     }
     m_soundtrack.Open(m_dataDir + "/" + m_timeline.music);
-    const bool heard = !m_settings.headless || (!m_settings.videoFile.empty() && !m_settings.muted);
-    if (heard && !m_settings.check) {
+    if (m_run->HearsMusic() && !m_settings.check) {
         const int stop = StopTime(m_settings, m_timeline.EndTime());
         m_soundtrack.Music().Render(CMusic::FrameAt(static_cast<int64_t>(stop)));
     }
@@ -465,29 +419,14 @@ bool CShow::MusicLoaded() {
     return true;
 }
 
-// Where the show time comes from: a fixed rate offscreen; in a window the sound the device
-// plays when there is music, else the wall clock.
-std::unique_ptr<CClock> CShow::CreateShowClock() {
-    if (m_settings.headless) {
-        return std::make_unique<CFixedRateClock>(m_settings.fps);
-    }
-    m_soundtrack.SetMuted(m_settings.muted);
-    std::string notice;
-    std::unique_ptr<CClock> clock =
-        m_soundtrack.WindowClock(m_settings.music, m_settings.startTime, notice);
-    if (!notice.empty()) {
-        Say(notice);
-    }
-    return clock;
-}
-
 // Plays the show as many times as asked, or until a run stops it.
 int CShow::Play() {
-    m_clock = CreateShowClock();
+    m_stats = std::make_unique<CStatsOverlay>(m_font, m_settings.showStats);
+    m_run->Begin(*m_display, *m_stats);
     m_player = std::make_unique<CTimelinePlayer>(
         m_timeline, [this](const std::string& name) { return FindEffect(name); });
-    m_playhead = std::make_unique<CPlayhead>(*m_clock, *m_player, m_settings.startTime, m_stopTime);
-    m_stats = std::make_unique<CStatsOverlay>(m_font, m_settings.showStats);
+    m_playhead =
+        std::make_unique<CPlayhead>(m_run->Clock(), *m_player, m_settings.startTime, m_stopTime);
     m_controls = std::make_unique<CPlayControls>(*m_playhead, *m_display, *m_stats, m_area,
                                                  m_state.console, m_soundtrack,
                                                  m_settings.fullscreen, m_settings.escapeQuits);
@@ -495,14 +434,6 @@ int CShow::Play() {
     m_controls->SetFullSizeDrawer(
         [this](int time) { DrawAtSize(time, CDynamicResolution::kFull); });
     m_stats->SetArea(m_area.Width(), m_area.Height(), m_area.FullWidth());
-    if (!m_settings.headless) {
-        const double refresh = m_display->RefreshRate();
-        const double refreshMs = 1000.0 / (refresh > 0.0 ? refresh : 60.0);
-        m_report.SetRefresh(refreshMs);
-        if (m_settings.dynamicResolution) {
-            m_resolution = std::make_unique<CDynamicResolution>(refreshMs);
-        }
-    }
     if (m_settings.edit) {
         WatchFiles();
     }
@@ -511,11 +442,7 @@ int CShow::Play() {
     EStop stop = EStop::End;
     for (int run = 1; m_settings.runs == 0 || run <= m_settings.runs; ++run) {
         stop = PlayRun();
-        if (m_settings.runReport && m_unseenSmall + m_unseenFull > 0) {
-            Say("run " + std::to_string(run) + ": " + std::to_string(m_unseenSmall) +
-                " unseen frames drawn small, " + std::to_string(m_unseenFull) +
-                " at the full size for the pictures after them");
-        }
+        m_run->RunEnded(run);
         m_player->StopAll();
         m_released = m_report.CheckReleased(run) && m_released;
         if (stop != EStop::End) {
@@ -527,21 +454,9 @@ int CShow::Play() {
 
 // One run, frame by frame, from the start time until the show ends or something stops it.
 EStop CShow::PlayRun() {
-    const EStop planned = PlanUnseenFrames();
-    if (planned != EStop::None) {
-        return planned;
-    }
-    if (m_settings.catchUp) {
-        const EStop caught = CatchUp();
-        if (caught != EStop::None) {
-            return caught;
-        }
-    } else {
-        m_playhead->Seek(m_settings.startTime);
-    }
-    m_paceOrigin = SteadyClock::now() - std::chrono::milliseconds(m_settings.startTime);
-    if (!m_settings.headless) {
-        Say("playing from " + TimeText(m_settings.startTime));
+    const EStop started = m_run->Start(*m_playhead, *this);
+    if (started != EStop::None) {
+        return started;
     }
     for (;;) {
         const SteadyClock::time_point turnBegan = SteadyClock::now();
@@ -552,7 +467,7 @@ EStop CShow::PlayRun() {
         Reload();
         // The clock counts in 64 bits and may pass the end by a frame; the effects are handed
         // times inside the show only.
-        const int64_t now = m_clock->Now();
+        const int64_t now = m_run->Clock().Now();
         if (now >= m_stopTime) {
             return EStop::End;
         }
@@ -575,16 +490,16 @@ EStop CShow::PlayRun() {
         }
         Present(time);
         if (drawn) {
-            Resize(turnBegan);
+            m_run->FrameShown(turnBegan);
         }
-        Pace(began, drawn);
+        m_run->Pace(began, drawn);
         // A frame's time is the whole turn of the loop, the pacer's wait included: what the
         // next frame waits for.
         if (drawn) {
             m_report.AddFrame(
                 std::chrono::duration<double, std::milli>(SteadyClock::now() - turnBegan).count());
         }
-        m_clock->FrameDone();
+        m_run->Clock().FrameDone();
     }
 }
 
@@ -616,7 +531,7 @@ void CShow::Reload() {
     if (m_edit == nullptr) {
         return;
     }
-    const int time = m_clock->Now();
+    const int time = m_run->Clock().Now();
     SReloadChanges changes = m_edit->Poll(SteadyClock::now(), time);
     if (changes.script && changes.scriptOk) {
         SDiagnostic refused;
@@ -649,7 +564,7 @@ void CShow::Reload() {
 // The music read anew plays on from `time`: in a window the sound's clock is made again for
 // it, paused if the show was.
 void CShow::ReloadMusic(const std::string& path, int time) {
-    const bool paused = m_clock->Paused();
+    const bool paused = m_run->Clock().Paused();
     std::string error;
     if (!m_soundtrack.Reload(path, error)) {
         const std::string line = error + " (the previous music plays on)";
@@ -662,21 +577,11 @@ void CShow::ReloadMusic(const std::string& path, int time) {
     Say("reloaded " + DataName(path) + " at " + TimeText(time));
 }
 
-// In a window, the show's clock made anew at `time` for the music now loaded (`sound`), or for
-// none, and paused if the show was. The old clock followed the device that a reload stopped:
-// it is not asked again.
+// The show's clock follows the music now loaded (`sound`), or none, from `time`, paused if the
+// show was; the playhead moves with the run's clock.
 void CShow::FollowSound(bool sound, int time, bool paused) {
-    if (m_settings.headless) {
-        return;
-    }
-    std::string notice;
-    std::unique_ptr<CClock> clock = m_soundtrack.WindowClock(sound, time, notice);
-    clock->SetPaused(paused);
-    m_playhead->SetClock(*clock);
-    m_clock = std::move(clock);
-    if (!notice.empty()) {
-        Say(notice);
-    }
+    m_run->FollowSound(sound, time, paused);
+    m_playhead->SetClock(m_run->Clock());
 }
 
 // A saved script that names other music than the playing one: the music it names is read and
@@ -708,7 +613,7 @@ bool CShow::TakeMusic(const STimeline& timeline, int time, SDiagnostic& refused)
     }
     m_edit->WatchMusic(path);
     if (m_settings.music) {
-        FollowSound(!path.empty(), time, m_clock->Paused());
+        FollowSound(!path.empty(), time, m_run->Clock().Paused());
         Say("music now " + (path.empty() ? "none" : timeline.music) + ", from " + TimeText(time) +
             (path.empty() ? ": the script names no music" : ""));
     }
@@ -723,145 +628,14 @@ void CShow::ApplyScript(const STimeline& timeline, int time) {
     m_stopTime = StopTime(m_settings, m_timeline.EndTime());
     m_playhead->SetStopTime(m_stopTime);
     m_controls->SetScript(m_timeline);
-    // A window keeps showing the last frame of a script that now ends before this time.
-    if (time >= m_stopTime && !m_settings.headless) {
-        m_clock->SetPaused(true);
+    if (time >= m_stopTime) {
+        m_run->EndedBehind();
     }
     m_playhead->Seek(time);
-    const std::string at = TimeText(m_clock->Now());
+    const std::string at = TimeText(m_run->Clock().Now());
     Say("reloaded " + m_settings.scriptFile + " at " + at + ": " +
         std::to_string(m_timeline.events.size()) + " events, ends at " + TimeText(m_stopTime));
     m_report.Reloaded(++m_reloads, at);
-}
-
-// Brings a fixed-rate run to its start the long way: from 0:00, every frame of the grid before
-// the start is played and drawn as a run from 0:00 draws it, unseen, handed to no output and
-// not counted. Effects that time their animation from their own first frame, and pictures that
-// build up in the drawing area over many frames, then stand exactly where a whole run has them:
-// a stretch rendered alone has the frames of the whole, and stretches rendered apart join.
-EStop CShow::CatchUp() {
-    m_playhead->Seek(0);
-    for (int time = m_clock->Now(); time < m_settings.startTime; time = m_clock->Now()) {
-        if (Interrupted()) {
-            m_interruptedAt = time;
-            return EStop::Interrupted;
-        }
-        if (!PlayTimeline(time)) {
-            return EStop::End;
-        }
-        DrawAtSize(time, UnseenEighths(time));
-        if (m_settings.glCheck) {
-            CheckGL(time);
-        }
-        m_pacer.FrameDone();
-        m_clock->FrameDone();
-    }
-    return EStop::None;
-}
-
-// A fixed-rate run from 0:00 whose outputs do not take every frame (shots, or a run that starts
-// late) draws the frames no one sees small. A seen frame, though, shows what the frames before
-// it left in the drawing area, back to the last frame that cleared the whole picture: from
-// there to the seen frame, frames are drawn at the full size. Where the clears fall is told by
-// a survey: this program run in a process of its own at the smallest size up to the last seen
-// frame, reporting each frame as it draws it (where a clear falls does not depend on the size).
-// Played in this process the survey would leave the effects where a second run has them, not
-// a first. It runs beside this run, a little ahead; when it has not yet told enough about a
-// frame, the frame waits for it. When it fails, frames before a seen one are drawn full size.
-EStop CShow::PlanUnseenFrames() {
-    m_seenFrames.clear();
-    m_clears.clear();
-    m_surveyed = -1;
-    m_surveyOver = true;
-    m_survey.reset();
-    m_unseenSmall = 0;
-    m_unseenFull = 0;
-    if (!m_settings.headless || !(m_settings.catchUp || m_settings.startTime == 0)) {
-        return EStop::None;
-    }
-    bool sparse = !m_outputs.empty();
-    for (const auto& output : m_outputs) {
-        sparse = sparse && !output->TakesEveryFrame();
-    }
-    // The seen frames that show what came before them: the first frame of a late start, and
-    // in a run of shots, the frame each shot keeps.
-    auto gridTime = [this](int time) {
-        return static_cast<int>(
-            GridFrameTime(GridFrameAtOrAfter(time, m_settings.fps), m_settings.fps));
-    };
-    if (m_settings.startTime > 0) {
-        m_seenFrames.push_back(gridTime(m_settings.startTime));
-    }
-    if (sparse) {
-        for (const int shot : m_settings.shots) {
-            m_seenFrames.push_back(gridTime(std::max(shot, m_settings.startTime)));
-        }
-    }
-    if (m_seenFrames.empty()) {
-        return EStop::None;
-    }
-    std::sort(m_seenFrames.begin(), m_seenFrames.end());
-    const std::vector<std::string> args = {"--headless",   "--mute",
-                                           "--data",       m_dataDir,
-                                           "--fps",        std::to_string(m_settings.fps),
-                                           "--size",       "16x16",
-                                           "--to",         std::to_string(m_seenFrames.back() + 1),
-                                           "--list-clears"};
-    m_survey = std::make_unique<CSelfRun>();
-    m_surveyOver = !m_survey->Start(args);
-    if (m_surveyOver && m_settings.runReport) {
-        Say("the survey of the clears could not start: every frame before a seen one is drawn "
-            "at the full size");
-    }
-    return EStop::None;
-}
-
-// Whether the unseen frame at `time` must be drawn at the full size: when no frame after it up
-// to the next seen frame clears the whole picture.
-bool CShow::InSeenHistory(int time) {
-    const auto next = std::lower_bound(m_seenFrames.begin(), m_seenFrames.end(), time);
-    if (next == m_seenFrames.end()) {
-        return false;
-    }
-    for (;;) {
-        const auto clear = std::upper_bound(m_clears.begin(), m_clears.end(), time);
-        if (clear != m_clears.end() && *clear <= *next) {
-            return false;
-        }
-        if (m_surveyed >= *next || m_surveyOver) {
-            return true;
-        }
-        ReadSurvey();
-    }
-}
-
-// The size, in eighths per side, of the unseen frame at `time`, counted for the run report.
-int CShow::UnseenEighths(int time) {
-    if (InSeenHistory(time)) {
-        ++m_unseenFull;
-        return CDynamicResolution::kFull;
-    }
-    ++m_unseenSmall;
-    return kUnseenEighths;
-}
-
-// Waits for the survey's next frame ("TIME 1" when it cleared the picture, "TIME 0" when not);
-// the program's own lines in between are passed over.
-void CShow::ReadSurvey() {
-    std::string line;
-    while (m_survey->ReadLine(line)) {
-        int time = 0;
-        int cleared = 0;
-        char rest = 0;
-        if (std::sscanf(line.c_str(), "%d %d%c", &time, &cleared, &rest) == 2) {
-            m_surveyed = time;
-            if (cleared != 0) {
-                m_clears.push_back(time);
-            }
-            return;
-        }
-    }
-    m_surveyOver = true;
 }
 
 // The window's events (keys, closing it) and the held-back interrupts.
@@ -878,7 +652,7 @@ EStop CShow::PollInput() {
         return EStop::Quit;
     }
     if (Interrupted()) {
-        m_interruptedAt = static_cast<int>(std::min<int64_t>(m_clock->Now(), m_stopTime));
+        m_interruptedAt = static_cast<int>(std::min<int64_t>(m_run->Clock().Now(), m_stopTime));
         return EStop::Interrupted;
     }
     return EStop::None;
@@ -897,39 +671,30 @@ bool CShow::PlayTimeline(int time) {
 // and only shows it again; false then.
 bool CShow::DrawFrame(int time) {
     bool redraw = m_playhead->TakeRedraw();
-    const bool paused = m_clock->Paused() && !m_settings.headless;
-    // A paused window shows a still picture, which needs no speed: one drawn smaller is drawn
-    // again at the full size.
+    const bool still = m_run->Still();
+    // A still picture needs no speed: one drawn smaller is drawn again at the full size.
     const bool smaller = m_area.Width() != m_area.FullWidth();
-    if (paused && !redraw && !smaller) {
+    if (still && !redraw && !smaller) {
         return false;
     }
-    int eighths = CDynamicResolution::kFull;
-    if (m_settings.headless) {
-        eighths = FrameWanted(time) ? CDynamicResolution::kFull : UnseenEighths(time);
-    } else if (m_resolution != nullptr && !paused) {
-        eighths = m_resolution->Eighths();
-    }
+    DrawUnseen(time, m_run->Eighths(time, still));
+    return true;
+}
+
+// Any frame, seen or not, is drawn and checked alike.
+void CShow::DrawUnseen(int time, int eighths) {
     DrawAtSize(time, eighths);
     if (m_settings.glCheck) {
         CheckGL(time);
     }
-    return true;
 }
 
-// Whether an output takes the frame at `time`. A headless run without outputs draws every
-// frame as it is (what rendering alone costs); with outputs, a frame none of them takes is
-// never seen.
-bool CShow::FrameWanted(int time) const {
-    if (m_outputs.empty()) {
-        return true;
+bool CShow::InterruptedAt(int time) {
+    if (!Interrupted()) {
+        return false;
     }
-    for (const auto& output : m_outputs) {
-        if (output->Wants(time)) {
-            return true;
-        }
-    }
-    return false;
+    m_interruptedAt = time;
+    return true;
 }
 
 // Draws the frame at `time` into the drawing area at `eighths` of its full size per side: the
@@ -942,7 +707,7 @@ void CShow::DrawAtSize(int time, int eighths) {
         std::string error;
         if (!m_area.SetDrawSize(width, height, error)) {
             Say(error + ": frames are drawn at the full size");
-            m_resolution.reset();
+            m_run->KeepFullSize();
         }
         m_stats->SetArea(m_area.Width(), m_area.Height(), m_area.FullWidth());
     }
@@ -986,16 +751,12 @@ EStop CShow::HandToOutputs(int time) {
     return ended && !wholeShow ? EStop::Quit : EStop::None;
 }
 
-// Shows the drawing area in the window with the overlays on top. Headless: nothing to show.
+// Shows the drawing area with the overlays on top, where the run shows anything.
 void CShow::Present(int time) {
-    if (m_settings.headless) {
-        return;
-    }
-    const bool paused = m_clock->Paused();
-    m_display->Present(m_area, [this, time, paused](int width, int height) {
+    const bool paused = m_run->Clock().Paused();
+    m_run->Present(m_area, [this, time, paused](int width, int height) {
         DrawOverlays(width, height, time, paused);
     });
-    m_stats->Presented(SteadyClock::now());
 }
 
 void CShow::DrawOverlays(int width, int height, int time, bool paused) {
@@ -1012,42 +773,6 @@ void CShow::DrawOverlays(int width, int height, int time, bool paused) {
     if (m_edit != nullptr) {
         static const float kError[3] = {1.0f, 0.55f, 0.45f};
         DrawTextPanel(m_font, width, height, EPanelPlace::Bottom, 0, m_edit->ErrorLines(), kError);
-    }
-}
-
-// A window run: the frame just shown, from the start of its turn to the end of Present (where
-// the software rasterizer finishes it), tells whether the next frames are drawn smaller or
-// larger. Frames of a paused show are drawn at the full size and do not count.
-void CShow::Resize(SteadyClock::time_point turnBegan) {
-    if (m_resolution == nullptr || m_clock->Paused()) {
-        return;
-    }
-    const SteadyClock::time_point now = SteadyClock::now();
-    const double nowMs = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
-    const double frameMs = std::chrono::duration<double, std::milli>(now - turnBegan).count();
-    m_resolution->FrameShown(nowMs, frameMs);
-}
-
-// Headless, one frame stays in flight in the driver. In a window, a frame shown again needs
-// no more than the display's rate, and without vsync the start-up record's frame cap keeps
-// the loop from spinning.
-void CShow::Pace(SteadyClock::time_point began, bool drawn) {
-    if (m_settings.headless) {
-        m_pacer.FrameDone();
-        // Editing headless: the next frame waits for its show time, so that saves land while
-        // the show plays rather than after it has raced to its end.
-        if (m_settings.edit) {
-            const int next = m_clock->Now() + 1000 / std::max(1, m_settings.fps);
-            std::this_thread::sleep_until(m_paceOrigin + std::chrono::milliseconds(next));
-        }
-        return;
-    }
-    if (!drawn) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!m_settings.vsync && m_settings.frameCap > 0) {
-        std::this_thread::sleep_until(began +
-                                      std::chrono::microseconds(1000000 / m_settings.frameCap));
     }
 }
 
@@ -1112,7 +837,7 @@ int RunShow(SRuntimeState& state, const SShowRequest& request) {
         return kExitUsage;
     }
     if (options.help) {
-        std::fputs(OptionsUsage(), stdout);
+        std::fputs(OptionsUsage().c_str(), stdout);
         return ReportWritten(state, kExitOk);
     }
     if (request.startup == nullptr) {

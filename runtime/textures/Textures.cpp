@@ -1,6 +1,7 @@
 #include "Textures.h"
 
 #include "BoundedFile.h"
+#include "Process.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -17,10 +18,6 @@
 #include <new>
 #include <system_error>
 #include <thread>
-
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <jpeglib.h>
 // jerror.h after jpeglib.h: it names the library's message codes.
@@ -583,23 +580,21 @@ void CTextureStore::Predecode(const std::vector<std::string>& files) {
     s.queued.notify_all();
     // The decoders start with every signal blocked, which they inherit from this thread: a
     // signal for the process (Ctrl-C, SIGTERM) must reach the threads that watch for it.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    try {
-        while (static_cast<int>(s.decoders.size()) < PredecodeThreads()) {
-            s.decoders.emplace_back([&s] { s.DecoderLoop(); });
+    WithSignalsBlocked([&s] {
+        try {
+            while (static_cast<int>(s.decoders.size()) < PredecodeThreads()) {
+                s.decoders.emplace_back([&s] { s.DecoderLoop(); });
+            }
+        } catch (const std::system_error&) {
+            // Without a decoder thread the queued files are decoded by Load as they are asked
+            // for.
+            if (s.decoders.empty()) {
+                std::lock_guard<std::mutex> lock(s.mutex);
+                s.queue.clear();
+                s.jobs.clear();
+            }
         }
-    } catch (const std::system_error&) {
-        // Without a decoder thread the queued files are decoded by Load as they are asked for.
-        if (s.decoders.empty()) {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            s.queue.clear();
-            s.jobs.clear();
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    });
 }
 
 uint32_t CTextureStore::Load(const std::string& file, const STextureLoadArgs& args) {

@@ -1,39 +1,23 @@
 #include "VideoExport.h"
 
-#include "FrameBuffer.h"
-#include "OutputFile.h"
-#include "System.h"
+#include "FrameReadBack.h"
+#include "PartialFile.h"
+#include "Process.h"
 #include "VideoFormat.h"
 #include "audio/Music.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <random>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <pthread.h>
-#include <spawn.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,33 +25,11 @@ namespace {
 const size_t kMaxQueued = 4;
 // The descriptor ffmpeg writes the file to, named to it as /proc/self/fd/4.
 const int kOutputFd = 4;
-// Descriptors handed to ffmpeg are first moved to this number or above, so that placing one
-// at its number in ffmpeg never overwrites another still to be placed.
-const int kFirstFreeFd = 10;
-// Tries at a hidden name of its own before giving up.
-const int kNameTries = 100;
 
 // The file descriptor ffmpeg reads the soundtrack from ("pipe:3").
 const int kSoundFd = 3;
 // Music frames written to ffmpeg at a time: 100 ms.
 const int kSoundChunkFrames = 4800;
-
-// Writes all of `size` bytes; false when the reader has gone.
-bool WriteAll(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Everything ffmpeg wrote to its error output, without trailing blank lines; empty if it wrote
 // nothing.
@@ -111,258 +73,6 @@ std::string Quoted(const std::string& said) {
     return quoted;
 }
 
-// A file descriptor, closed when it goes.
-class CFd {
-public:
-    CFd() = default;
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd() { Close(); }
-    CFd(CFd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    CFd& operator=(CFd&& other) noexcept {
-        if (this != &other) {
-            Close();
-            m_fd = other.m_fd;
-            other.m_fd = -1;
-        }
-        return *this;
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    bool Ok() const { return m_fd >= 0; }
-    void Close() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-
-private:
-    int m_fd = -1;
-};
-
-// A close-on-exec copy of `fd` numbered kFirstFreeFd or above.
-CFd HighCopy(int fd) {
-    return CFd(::fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeFd));
-}
-
-// A pipe whose ends are close-on-exec.
-bool OpenPipe(CFd& readEnd, CFd& writeEnd) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return false;
-    }
-    readEnd = CFd(fds[0]);
-    writeEnd = CFd(fds[1]);
-    return true;
-}
-
-// The ffmpeg process. Going, it stops one still running (SIGTERM) and waits for it, so that no
-// export leaves an ffmpeg behind.
-class CChild {
-public:
-    ~CChild() {
-        Signal(SIGTERM);
-        Wait();
-    }
-    pid_t& Pid() { return m_pid; }
-    bool Running() const { return m_pid > 0; }
-    void Signal(int signal) {
-        if (m_pid > 0) {
-            kill(m_pid, signal);
-        }
-    }
-    // Waits for the process to end: its wait status, or -1 when none was running.
-    int Wait() {
-        int raw = -1;
-        if (m_pid > 0) {
-            while (waitpid(m_pid, &raw, 0) < 0 && errno == EINTR) {
-            }
-            m_pid = -1;
-        }
-        return raw;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-// Holds SIGPIPE back in the calling thread while it writes to ffmpeg, so that a pipe ffmpeg
-// has closed shows up as a failed write instead of ending the process. A SIGPIPE raised
-// meanwhile is taken before the thread lets the signal through again.
-class CBrokenPipesHeld {
-public:
-    CBrokenPipesHeld() {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_before);
-    }
-    ~CBrokenPipesHeld() {
-        const timespec now = {0, 0};
-        while (sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE) {
-        }
-        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
-    }
-    CBrokenPipesHeld(const CBrokenPipesHeld&) = delete;
-    CBrokenPipesHeld& operator=(const CBrokenPipesHeld&) = delete;
-
-private:
-    sigset_t m_pipe;
-    sigset_t m_before;
-};
-
-// What stood under a name: nothing, or a file of this identity.
-struct SFileId {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const SFileId& other) const {
-        return exists == other.exists &&
-               (!exists || (device == other.device && inode == other.inode));
-    }
-};
-
-SFileId IdOf(const std::string& path) {
-    SFileId id;
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0) {
-        id.exists = true;
-        id.device = info.st_dev;
-        id.inode = info.st_ino;
-    }
-    return id;
-}
-
-// The file ffmpeg writes, under a hidden name of its own beside the target. It is removed when
-// it goes, unless it was committed: renamed onto the target.
-class CPartialFile {
-public:
-    ~CPartialFile() {
-        if (!m_committed && !m_path.empty()) {
-            RemoveIfTheProcessDies("");
-            ::unlink(m_path.c_str());
-        }
-    }
-
-    // Creates ".NAME.XXXXXX.partial" beside `target`, exclusively and without following a
-    // link. Notes what stands under the target now. False with the system's reason.
-    bool Create(const std::string& target, std::string& reason) {
-        // Looked at again here: what stands under the name may have changed since the run
-        // began.
-        if (!CheckOutputFile(target, true, reason)) {
-            return false;
-        }
-        const size_t slash = target.rfind('/');
-        m_dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-        const std::string stem = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) +
-                                 "." + target.substr(slash == std::string::npos ? 0 : slash + 1) +
-                                 ".";
-        static const char kLetters[] =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::random_device random;
-        std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kLetters) - 2);
-        for (int attempt = 0; attempt < kNameTries; ++attempt) {
-            std::string path = stem;
-            for (int i = 0; i < 6; ++i) {
-                path += kLetters[letter(random)];
-            }
-            path += ".partial";
-            const int fd =
-                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                RemoveIfTheProcessDies(path);
-                m_fd = CFd(fd);
-                m_path = path;
-                m_target = target;
-                m_before = IdOf(target);
-                return true;
-            }
-            if (errno != EEXIST) {
-                reason = std::strerror(errno);
-                return false;
-            }
-        }
-        reason = "no free name for a partial file beside it";
-        return false;
-    }
-
-    int Fd() const { return m_fd.Get(); }
-
-    // Renames the file onto the target, which must be as it was when the file was created:
-    // of two exports to one name at once, only the first to finish keeps its file. While
-    // looking and renaming, the target's folder is locked against other exports. False with
-    // a reason (and the file stays to be removed). `replaced`: a file stood there.
-    bool Commit(std::string& reason, bool& replaced) {
-        struct stat info;
-        if (fstat(m_fd.Get(), &info) != 0 || info.st_size == 0) {
-            reason = "ffmpeg wrote nothing";
-            return false;
-        }
-        CFd dir(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!dir.Ok() || flock(dir.Get(), LOCK_EX) != 0) {
-            reason = std::strerror(errno);
-            return false;
-        }
-        const SFileId now = IdOf(m_target);
-        if (!(now == m_before)) {
-            reason = "another export wrote it while this one ran; this one is not kept";
-            return false;
-        }
-        if (std::rename(m_path.c_str(), m_target.c_str()) != 0) {
-            reason = std::strerror(errno);
-            return false;
-        }
-        RemoveIfTheProcessDies("");
-        m_committed = true;
-        replaced = now.exists;
-        return true;
-    }
-
-private:
-    CFd m_fd;
-    std::string m_path;
-    std::string m_dir;
-    std::string m_target;
-    SFileId m_before;
-    bool m_committed = false;
-};
-
-// Two copies of the drawing area that frames are set aside in, each a framebuffer with one
-// colour renderbuffer. A software rasterizer reads a framebuffer back only once all drawing
-// into it has finished, and it draws a frame after the calls that make it have returned: so
-// frame n is copied (a draw the rasterizer does after frame n's own) and read back one frame
-// later, from its copy, while frame n + 1 is drawn into the drawing area.
-class CFrameCopies {
-public:
-    ~CFrameCopies() {
-        if (m_framebuffers[0] != 0) {
-            glDeleteFramebuffers(2, m_framebuffers);
-            glDeleteRenderbuffers(2, m_colours);
-        }
-    }
-    bool Create(int width, int height) {
-        glGenFramebuffers(2, m_framebuffers);
-        glGenRenderbuffers(2, m_colours);
-        bool complete = true;
-        for (int i = 0; i < 2; ++i) {
-            glBindRenderbuffer(GL_RENDERBUFFER, m_colours[i]);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-            glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[i]);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                      m_colours[i]);
-            complete =
-                complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        return complete;
-    }
-    GLuint operator[](int index) const { return m_framebuffers[index]; }
-
-private:
-    GLuint m_framebuffers[2] = {0, 0};
-    GLuint m_colours[2] = {0, 0};
-};
-
 struct SLogClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -380,11 +90,11 @@ struct CVideoExport::SImpl {
     int fps = 0;
     CPartialFile partial;
     std::unique_ptr<std::FILE, SLogClose> log; // ffmpeg's error output, read when it fails
-    CFrameCopies copies;
+    CFrameReadBack copies;
     int frames = 0;
     bool pending = false;       // copies[(frames - 1) % 2] holds a frame not yet queued
     std::vector<double> readMs; // time spent inside each read-back call
-    CChild child;
+    CChildProcess child;
     CFd pipe;
 
     std::thread writer;
@@ -402,12 +112,14 @@ struct CVideoExport::SImpl {
     bool writeFailed = false;
 
     ~SImpl() {
-        child.Signal(SIGTERM);
+        child.Terminate();
         Close();
     }
 
     void WriterLoop() {
-        const CBrokenPipesHeld held;
+        WithBrokenPipesHeld([this] { WriteFrames(); });
+    }
+    void WriteFrames() {
         for (;;) {
             std::vector<uint8_t> frame;
             {
@@ -430,7 +142,9 @@ struct CVideoExport::SImpl {
     // Writes the music frames the video lasts, then closes the pipe: ffmpeg finishes only when
     // both of its inputs have ended.
     void SoundLoop() {
-        const CBrokenPipesHeld held;
+        WithBrokenPipesHeld([this] { WriteSound(); });
+    }
+    void WriteSound() {
         const int64_t total = static_cast<int64_t>(
             std::llround(static_cast<double>(sound.frames) * CMusic::kRate / fps));
         std::vector<int16_t> chunk(static_cast<size_t>(kSoundChunkFrames) * CMusic::kChannels);
@@ -471,24 +185,12 @@ struct CVideoExport::SImpl {
                 spare.pop_back();
             }
         }
-        const size_t size = static_cast<size_t>(width) * height * 4;
-        frame.resize(size);
-        GLint drawn = 0;
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &drawn);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, copies[index]);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        const auto began = std::chrono::steady_clock::now();
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-        readMs.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
-                .count());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+        readMs.push_back(copies.Read(index, frame));
         return Queue(std::move(frame));
     }
 
-    // Ends the writer threads, closes ffmpeg's input and waits for it. Returns ffmpeg's wait
-    // status, or -1 when no ffmpeg was running.
-    int Close() {
+    // Ends the writer threads, closes ffmpeg's input and waits for it to end.
+    SChildEnd Close() {
         {
             std::lock_guard<std::mutex> lock(mutex);
             closing = true;
@@ -504,16 +206,15 @@ struct CVideoExport::SImpl {
         return child.Wait();
     }
 
-    // Why the file was not made, from ffmpeg's wait status and all it wrote to its error
-    // output.
-    std::string FailureLine(int raw) {
+    // Why the file was not made, from how ffmpeg ended and all it wrote to its error output.
+    std::string FailureLine(const SChildEnd& end) {
         std::string why;
-        if (raw == -1) {
+        if (!end.ran) {
             why = "ffmpeg is not running";
-        } else if (WIFSIGNALED(raw)) {
-            why = "ffmpeg was stopped by signal " + std::to_string(WTERMSIG(raw));
-        } else if (WIFEXITED(raw) && WEXITSTATUS(raw) != 0) {
-            why = "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(raw));
+        } else if (end.signalled) {
+            why = "ffmpeg was stopped by signal " + std::to_string(end.signal);
+        } else if (end.status != 0) {
+            why = "ffmpeg failed with exit status " + std::to_string(end.status);
         } else {
             why = "ffmpeg stopped taking frames";
         }
@@ -522,48 +223,16 @@ struct CVideoExport::SImpl {
 
     // Starts ffmpeg with its inputs, log and output placed at their numbers.
     bool Spawn(const SVideoEncoding& encode, int videoIn, int soundIn, std::string& error) {
-        CFd input = HighCopy(videoIn);
-        CFd errors = HighCopy(fileno(log.get()));
-        CFd output = HighCopy(partial.Fd());
-        CFd soundInput = soundIn >= 0 ? HighCopy(soundIn) : CFd();
-        if (!input.Ok() || !errors.Ok() || !output.Ok() || (soundIn >= 0 && !soundInput.Ok())) {
-            error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
-            return false;
+        std::vector<SChildFd> fds = {{videoIn, 0}, {DescriptorOf(log.get()), 2}};
+        if (soundIn >= 0) {
+            fds.push_back({soundIn, kSoundFd});
         }
+        fds.push_back({partial.Fd(), kOutputFd});
         std::vector<std::string> args = FfmpegArguments(encode);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(&a[0]);
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input.Get(), STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errors.Get(), STDERR_FILENO);
-        if (soundInput.Ok()) {
-            posix_spawn_file_actions_adddup2(&actions, soundInput.Get(), kSoundFd);
-        }
-        posix_spawn_file_actions_adddup2(&actions, output.Get(), kOutputFd);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        // ffmpeg takes signals the ordinary way, whatever this process holds back or ignores:
-        // Ctrl-C reaches it as it reaches us.
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        sigaddset(&defaults, SIGINT);
-        sigaddset(&defaults, SIGTERM);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        const int spawned =
-            posix_spawnp(&child.Pid(), "ffmpeg", &actions, &attributes, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        // The program's name comes first in the encoder's arguments.
+        args.erase(args.begin());
+        const int spawned = child.Start("ffmpeg", args, fds);
         if (spawned != 0) {
-            child.Pid() = -1;
             error = spawned == ENOENT
                         ? "cannot export video: ffmpeg is not on the PATH (apt-get install ffmpeg)"
                         : std::string("cannot start ffmpeg: ") + std::strerror(spawned);
@@ -659,16 +328,7 @@ bool CVideoExport::AddFrame(const CFrameBuffer& area, std::string& error) {
     // Set this frame aside in one copy: the GL copies it once it has drawn it. The copy of the
     // frame before is read back and goes to the writer; reading it waits at most for the
     // frame before to be drawn, while this frame's drawing goes on.
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, area.Name());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.copies[index]);
-    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, area.Name());
-    glPopAttrib();
-    glFlush();
+    s.copies.SetAside(area, index);
     if (s.pending && !s.QueueCopy(1 - index)) {
         error = s.FailureLine(s.Close());
         m_impl.reset();
@@ -689,9 +349,9 @@ bool CVideoExport::Finish(std::string& error) {
     const bool queued = !s->pending || s->QueueCopy((s->frames - 1) % 2);
     m_readMs = std::move(s->readMs);
     s->pending = false;
-    const int raw = s->Close();
-    if (!queued || s->writeFailed || s->soundFailed || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
-        error = s->FailureLine(raw);
+    const SChildEnd end = s->Close();
+    if (!queued || s->writeFailed || s->soundFailed || !end.Succeeded()) {
+        error = s->FailureLine(end);
         return false;
     }
     std::string reason;

@@ -88,6 +88,9 @@ inline std::map<std::string, std::string> ProbeStream(const std::string& file,
 //   press KEY TEXT N   presses KEY, then waits for the program to say it handled it
 //   find_window        sets WINDOW, X, Y, WIDTH and HEIGHT from the show's window
 //   grab FILE          copies the window's pixels as RGB rows, top row first
+//   wait_shown [N]     waits until the window has shown N (2 unless given) more frames than
+//                      $LOG tells so far: what the program said before is then on screen (the
+//                      program runs with BRIMSEL_MARK_SHOWN=1)
 //   save FILE          replaces FILE with standard input the way editors save: a new file
 //                      renamed over it
 //   wait_for_wm        waits (up to 20 s) until a window manager has taken the screen: a
@@ -109,6 +112,7 @@ wait_for() {
     done
 }
 press() { xdotool key "$1"; wait_for "$2" "$3"; }
+wait_shown() { wait_for "^shown " $(($(count_in_log "^shown ") + ${1:-2})); }
 grab() {
     ffmpeg -v error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" \
         -frames:v 1 -f rawvideo -pix_fmt rgb24 "$1"

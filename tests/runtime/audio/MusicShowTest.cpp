@@ -1,10 +1,10 @@
 // The soundtrack as a user meets it: --check and a run that stop on a missing or damaged
-// module, a window run that plays it (SDL's disk driver writes what the device was given) or
-// says in one line that there is no device, M muting and unmuting, and an export that carries
-// it unless --mute leaves it out.
+// module, and an export that carries it unless --mute leaves it out. In a window:
+// MusicShowWindowTest.cpp.
 #include "tests/runtime/ProgramRun.h"
 #include "audio/Music.h"
 
+#include "MusicFolder.h"
 #include "XmWriter.h"
 
 #include <gtest/gtest.h>
@@ -18,38 +18,6 @@
 using namespace progrun;
 
 namespace {
-
-// Twenty seconds of red with the music named by the script (the song lasts four).
-const char* const kShowWithMusic = "music music/song.xm\n"
-                                   "0 start CLEAR layer 0\n"
-                                   "0 int CLEAR CLEARCOLOR 255\n"
-                                   "20000 end\n";
-
-// A data folder whose script names music/song.xm; `module` is written there unless empty.
-class CMusicFolder {
-public:
-    explicit CMusicFolder(const std::vector<uint8_t>& module) : m_data(kShowWithMusic) {
-        Shell("mkdir -p '" + m_data.Path("music") + "'");
-        if (!module.empty()) {
-            WriteFile(Song(), std::string(module.begin(), module.end()));
-        }
-    }
-    const std::string& Dir() const { return m_data.Dir(); }
-    std::string Path(const std::string& name) const { return m_data.Path(name); }
-    std::string Song() const { return m_data.Path("music/song.xm"); }
-
-private:
-    CDataFolder m_data;
-};
-
-// A tone on every row but a few: sound nearly everywhere, so that a stretch of it shows
-// where in the song it comes from.
-std::vector<uint8_t> Song() {
-    SXmSong song = ToneSong(32, {0, 4, 9, 13, 17, 22, 26}, {3, 8, 12, 16, 21, 25, 30});
-    song.noise = true;
-    song.cycleSamples = 4000;
-    return WriteXm(song);
-}
 
 std::map<std::string, std::string> ProbeAudio(const std::string& file) {
     return ProbeStream(file, "a:0", "codec_name,sample_rate,channels");
@@ -190,79 +158,4 @@ TEST(MusicShow, AnExportCarriesTheMusicUnlessMuted) {
         }
         std::remove(file.c_str());
     }
-}
-
-// In a window on a virtual X server, with SDL's disk audio driver: the device gets the music
-// from --start on; M mutes and unmutes, each said on standard output.
-TEST(MusicShow, AWindowPlaysTheMusicFromItsStartAndMKeyMutes) {
-    for (const char* tool : {"xvfb-run", "xdotool"}) {
-        if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed (tools/install-packages test)";
-        }
-    }
-    const std::vector<uint8_t> module = Song();
-    CMusicFolder data(module);
-    const std::string driver = R"sh(
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw "$1" --data "$2" --size 160x90 --windowed \
-    --start 0:01.200 > log.txt 2>&1 &
-pid=$!
-wait_for "playing from" 1
-find_window
-xdotool windowfocus --sync "$WINDOW"
-# M only once the device has taken a second of sound from here on (48 kHz, 4 bytes a frame),
-# so that the music compared below lies before the mute.
-heard=$(($(stat -c %s sound.raw) + 192000))
-n=0
-while [ "$(stat -c %s sound.raw)" -lt $heard ]; do
-    n=$((n + 1))
-    [ $n -gt 600 ] && fail "the device took no sound"
-    sleep 0.1
-done
-press m "^muted" 1
-press m "^unmuted" 1
-xdotool key Escape
-wait $pid
-echo $? > exit.txt
-SDL_AUDIODRIVER=no-such-driver "$1" --data "$2" --size 160x90 --windowed --start 0:02.500 \
-    --to 0:03.000 > silent.txt 2>&1
-echo $? >> exit.txt
-)sh";
-    const SRun run =
-        RunDriverUnderX(data.Dir(), driver, "'" + Brimsel() + "' '" + data.Dir() + "'");
-    ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output
-                               << ReadFile(data.Path("log.txt"));
-    EXPECT_EQ(ReadFile(data.Path("exit.txt")), "0\n0\n");
-    const std::string log = ReadFile(data.Path("log.txt"));
-    EXPECT_EQ(log.find("no audio device"), std::string::npos) << log;
-    EXPECT_NE(ReadFile(data.Path("silent.txt")).find("no audio device: playing without sound"),
-              std::string::npos)
-        << ReadFile(data.Path("silent.txt"));
-
-    // The device plays silence while it waits for the first frame; the first sound it gets is
-    // the music from 0:01.200 on (a note sounds there), sample for sample.
-    CMusic music;
-    music.Open(data.Song());
-    ASSERT_TRUE(music.WaitRendered(INT64_MAX));
-    const int frames = 4096;
-    std::vector<int16_t> expected(frames * 2);
-    music.Read(CMusic::FrameAt(1200), frames, expected.data());
-    ASSERT_TRUE(expected[0] != 0 || expected[1] != 0);
-    const std::string sound = ReadFile(data.Path("sound.raw"));
-    std::vector<int16_t> device(sound.size() / 2);
-    std::memcpy(device.data(), sound.data(), device.size() * 2);
-    size_t first = 0;
-    while (first < device.size() && device[first] == 0) {
-        ++first;
-    }
-    first -= first % 2;
-    ASSERT_GE(device.size(), first + expected.size()) << "the device got no sound";
-    const std::vector<int16_t> played(device.begin() + first,
-                                      device.begin() + first + expected.size());
-    size_t diff = 0;
-    while (diff < played.size() && played[diff] == expected[diff]) {
-        ++diff;
-    }
-    EXPECT_EQ(played, expected) << "first difference at sample " << diff << " of " << played.size()
-                                << ": " << (diff < played.size() ? played[diff] : 0) << " vs "
-                                << (diff < played.size() ? expected[diff] : 0);
 }

@@ -37,16 +37,17 @@ const char* const kRedShowWithMusic = "music music/song.xm\n"
 
 // Plays from 0:10.000 and goes through every key but F11 (which needs a window manager).
 const char* const kKeysDriver = R"sh(
-"$1" --data "$2" --size 320x180 --windowed --no-vsync --start 0:10.000 > log.txt 2>&1 &
+BRIMSEL_MARK_SHOWN=1 "$1" --data "$2" --size 320x180 --windowed --no-vsync --start 0:10.000 \
+    > log.txt 2>&1 &
 pid=$!
 wait_for "playing from" 1
 find_window
 xdotool windowfocus --sync "$WINDOW"
 press space "paused at" 1
-sleep 0.3
+wait_shown
 grab plain.rgb
 press F1 "statistics shown" 1
-sleep 0.3
+wait_shown
 grab stats.rgb
 press F1 "statistics hidden" 1
 press F12 "screenshot written" 1
@@ -71,8 +72,8 @@ echo $? > exit.txt
 // window manager (started later: it moves what it manages), fullscreen and back.
 const char* const kWindowDriver = R"sh(
 mkfifo sound.fifo
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.fifo "$1" --data "$2" --size 320x180 --windowed \
-    --loop > log.txt 2>&1 &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.fifo BRIMSEL_MARK_SHOWN=1 "$1" --data "$2" \
+    --size 320x180 --windowed --loop > log.txt 2>&1 &
 pid=$!
 # Where the kernel holds the program: an open of a FIFO that waits for the other end (named
 # after the function, or after the one it is inlined into).
@@ -108,7 +109,7 @@ until xdotool getwindowgeometry --shell "$WINDOW" | grep -q WIDTH=640 || [ $n -g
     n=$((n + 1))
     sleep 0.1
 done
-sleep 0.3
+wait_shown
 xdotool getwindowgeometry --shell "$WINDOW" > fullscreen.txt
 WIDTH=640 HEIGHT=360 X=0 Y=0 grab fullscreen.rgb
 xdotool windowfocus --sync "$WINDOW"

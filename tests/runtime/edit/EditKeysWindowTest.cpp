@@ -31,7 +31,8 @@ const char* const kShow = "0     start CLEAR layer 0\n"
                           "60000 end\n";
 
 const char* const kDriver = R"sh(
-"$1" --data "$2" --edit --size 320x180 --windowed --no-vsync --start 0:10.000 > log.txt 2>&1 &
+BRIMSEL_MARK_SHOWN=1 "$1" --data "$2" --edit --size 320x180 --windowed --no-vsync \
+    --start 0:10.000 > log.txt 2>&1 &
 pid=$!
 wait_for "playing from" 1
 find_window
@@ -44,23 +45,24 @@ press shift+Left "jumped to" 2
 press Next "next scene at" 1
 press Prior "previous scene at" 1
 press End "jumped to" 3
-sleep 0.3
+wait_shown
 grab plain.rgb
 press F2 "overlay shown" 1
-sleep 0.3
+wait_shown
 grab overlay.rgb
 press F2 "overlay hidden" 1
 press Right "stopped at the last frame" 1
-sleep 1
+# The show goes on past the end: frames keep being shown.
+wait_shown 20
 kill -0 $pid 2>/dev/null || fail "a jump past the end ended the show"
 grab last.rgb
 save "$2/brimsel.zaplex" < broken.zaplex
 wait_for "has errors" 1
-sleep 0.3
+wait_shown
 grab errors.rgb
 save "$2/brimsel.zaplex" < show.zaplex
 wait_for "reloaded brimsel.zaplex at" 1
-sleep 0.3
+wait_shown
 grab fixed.rgb
 press Escape "quit at" 1
 wait $pid

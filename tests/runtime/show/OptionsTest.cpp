@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,5 +197,45 @@ TEST(Options, BadLinesGiveOneClearLine) {
         std::string error;
         EXPECT_FALSE(Parse(c.args, o, error)) << c.args[0];
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// The README's section on running the program names every option of the table, and no option
+// the table does not have: an option added, renamed or dropped on one side only fails here.
+TEST(Options, TheReadmeAndTheTableNameTheSameOptions) {
+    std::ifstream file(std::string(BRIMSEL_TEST_DATA_DIR) + "/README.md");
+    ASSERT_TRUE(file.good());
+    std::set<std::string> readme;
+    bool inSection = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line.compare(0, 3, "## ") == 0) {
+            inSection = line == "## Running build/brimsel";
+            continue;
+        }
+        for (size_t at = line.find("--"); inSection && at != std::string::npos;
+             at = line.find("--", at + 2)) {
+            size_t end = at + 2;
+            while (end < line.size() &&
+                   (std::islower(static_cast<unsigned char>(line[end])) || line[end] == '-')) {
+                ++end;
+            }
+            // "--" before a letter: "--edit", not a table's rule or a dash.
+            if (end > at + 2 && line[at + 2] != '-') {
+                readme.insert(line.substr(at, end - at));
+                at = end - 2;
+            }
+        }
+    }
+    ASSERT_FALSE(readme.empty());
+    std::set<std::string> table;
+    for (const SOptionRow& row : OptionTable()) {
+        EXPECT_EQ(readme.count(row.name), 1u) << row.name << " is not in the README";
+        table.insert(row.name);
+        if (row.alias != nullptr) {
+            table.insert(row.alias);
+        }
+    }
+    for (const std::string& name : readme) {
+        EXPECT_EQ(table.count(name), 1u) << "the README names " << name << ", not an option";
     }
 }

@@ -1,8 +1,9 @@
 // The whole program over long and interrupted runs: the full show played ten times in one
 // process gives back everything each run took and keeps its memory flat, two runs draw the
-// same frames, and a signal or a closed window ends the show with every running effect's End.
-// Run alone with: ctest -R 'Soak|Determinism|Interrupt|WindowClose'.
+// same frames, and a signal ends the show with every running effect's End (a closed window:
+// ReliabilityWindowTest.cpp). Run alone with: ctest -R 'Soak|Determinism|Interrupt|WindowClose'.
 #include "ProgramRun.h"
+#include "RunReports.h"
 
 #include <gtest/gtest.h>
 
@@ -23,43 +24,6 @@ extern char** environ;
 using namespace progrun;
 
 namespace {
-
-// One "run N: ..." line that BRIMSEL_RUN_REPORT asks the program for after every run.
-struct SRunReport {
-    int run = 0;
-    int textures = -1;
-    int lists = -1;
-    long heapKb = 0;
-    long residentKb = 0;
-};
-
-std::vector<SRunReport> RunReports(const std::string& output) {
-    std::vector<SRunReport> reports;
-    for (const std::string& line : LinesStartingWith(output, "run ")) {
-        SRunReport r;
-        long peakKb = 0;
-        if (std::sscanf(line.c_str(),
-                        "run %d: %d textures and %d display lists held, heap %ld kB, resident "
-                        "%ld kB (peak %ld kB)",
-                        &r.run, &r.textures, &r.lists, &r.heapKb, &r.residentKb, &peakKb) == 6) {
-            reports.push_back(r);
-        }
-    }
-    return reports;
-}
-
-// What a sanitizer build prints when it finds a fault; empty in any other build.
-bool SanitizerSpoke(const std::string& output) {
-    return output.find("Sanitizer") != std::string::npos ||
-           output.find("runtime error:") != std::string::npos;
-}
-
-// Stands in for the show's own script where a test needs the effects running for a long time:
-// MENGER holds a display list and two textures, CRAWL one texture, for ten minutes.
-const char* const kLongShow = "0 start CLEAR layer 0\n"
-                              "0 start MENGER layer 1\n"
-                              "0 start CRAWL layer 2\n"
-                              "600000 end\n";
 
 // The program started directly (no shell in between, so Ctrl-C is not ignored as it is for a
 // shell's background job), its output going to `log`.
@@ -222,57 +186,4 @@ TEST(Interrupt, SignalEndsTheRunningEffectsAndWritesNothingHalf) {
         EXPECT_FALSE(Exists(data.Path("hashes.txt")));
         EXPECT_FALSE(SanitizerSpoke(output)) << output;
     }
-}
-
-// A viewer closes the window through the window manager (Alt+F4 under openbox, which asks the
-// program to close as any desktop does): the show stops at once, every running effect gets its
-// End, and the exit code is the one of a show that played.
-TEST(WindowClose, ClosingTheWindowEndsTheShowCleanly) {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("openbox")) {
-        GTEST_SKIP() << "needs xvfb-run, xdotool and openbox";
-    }
-    CDataFolder data(kLongShow);
-    const char* const driver = R"sh(
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-wait_for_wm
-BRIMSEL_RUN_REPORT=1 "$1" --data "$2" --size 320x180 --windowed > log.txt 2>&1 &
-pid=$!
-wait_for "playing from" 1
-window=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
-# On a busy machine the window manager may take a while to manage the new window and take the
-# key: ask again every two seconds.
-tries=0
-while kill -0 $pid 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ $tries -gt 15 ]; then
-        echo "the program went on after its window was closed" > failed.txt
-        kill -9 $pid
-        break
-    fi
-    sleep 1
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    xdotool key alt+F4
-    n=0
-    while kill -0 $pid 2>/dev/null && [ $n -lt 10 ]; do
-        n=$((n + 1))
-        sleep 0.1
-    done
-done
-wait $pid
-echo $? > exit.txt
-kill $wm
-)sh";
-    const SRun run =
-        RunDriverUnderX(data.Dir(), driver, Brimsel() + " '" + data.Dir() + "'", "640x360", 120);
-    const std::string log = ReadFile(data.Path("log.txt"));
-    ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output << log;
-    EXPECT_EQ(ReadFile(data.Path("failed.txt")), "");
-    EXPECT_EQ(ReadFile(data.Path("exit.txt")), "0\n") << log;
-    const std::vector<SRunReport> reports = RunReports(log);
-    ASSERT_EQ(reports.size(), 1u) << log;
-    EXPECT_EQ(reports[0].textures, 0) << log;
-    EXPECT_EQ(reports[0].lists, 0) << log;
-    EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
-    EXPECT_FALSE(SanitizerSpoke(log)) << log;
 }

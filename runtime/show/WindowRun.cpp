@@ -1,0 +1,140 @@
+// The window run: the clock is the sound the device plays when there is music, else the wall
+// clock; heavy frames are drawn smaller (dynamic resolution); frames are shown with the
+// overlays and paced to the display.
+#include "Run.h"
+
+#include "Console.h"
+#include "Display.h"
+#include "DynamicResolution.h"
+#include "Playhead.h"
+#include "RunReport.h"
+#include "Settings.h"
+#include "Soundtrack.h"
+#include "StatsOverlay.h"
+#include "TimelineScript.h"
+
+#include <thread>
+
+namespace {
+
+class CWindowRun : public CRun {
+public:
+    explicit CWindowRun(const SRunParts& parts) : m_parts(parts), m_settings(parts.settings) {}
+
+    std::unique_ptr<CDisplay> OpenDisplay(const SDisplayConfig& config,
+                                          std::string& error) override {
+        const char* offscreen = "use --headless to render offscreen";
+        if (!m_settings.windowSystem) {
+            error =
+                std::string("no display to open a window on (DISPLAY is not set); ") + offscreen;
+            return nullptr;
+        }
+        std::unique_ptr<CDisplay> display = CreateWindowDisplay();
+        if (!display->Open(config, error)) {
+            error += std::string("; ") + offscreen;
+            return nullptr;
+        }
+        return display;
+    }
+    std::string AreaNote() const override { return ""; }
+    bool HearsMusic() const override { return true; }
+    int GridFps() const override { return 0; }
+
+    void Begin(CDisplay& display, CStatsOverlay& stats) override {
+        m_display = &display;
+        m_stats = &stats;
+        m_parts.soundtrack.SetMuted(m_settings.muted);
+        m_clock = MakeClock(m_settings.music, m_settings.startTime);
+        const double refresh = display.RefreshRate();
+        const double refreshMs = 1000.0 / (refresh > 0.0 ? refresh : 60.0);
+        m_parts.report.SetRefresh(refreshMs);
+        if (m_settings.dynamicResolution) {
+            m_resolution = std::make_unique<CDynamicResolution>(refreshMs);
+        }
+    }
+    CClock& Clock() override { return *m_clock; }
+    // The old clock followed the device that a reload stopped: it is not asked again.
+    void FollowSound(bool sound, int time, bool paused) override {
+        m_clock = MakeClock(sound, time, paused);
+    }
+    // The window keeps showing the last frame of a script that now ends before this time.
+    void EndedBehind() override { m_clock->SetPaused(true); }
+
+    EStop Start(CPlayhead& playhead, CFrameSteps&) override {
+        playhead.Seek(m_settings.startTime);
+        m_parts.console.AddLine(
+            "playing from " + FormatTimelineTime(std::max(0, m_settings.startTime)), false);
+        return EStop::None;
+    }
+    bool Still() override { return m_clock->Paused(); }
+    // A still picture needs no speed: it is drawn at the full size.
+    int Eighths(int, bool still) override {
+        return m_resolution != nullptr && !still ? m_resolution->Eighths()
+                                                 : CDynamicResolution::kFull;
+    }
+    void KeepFullSize() override { m_resolution.reset(); }
+    void Present(const CFrameBuffer& area,
+                 const std::function<void(int width, int height)>& overlays) override {
+        m_display->Present(area, overlays);
+        m_stats->Presented(SteadyClock::now());
+        // What a test waits for before it looks at the window.
+        if (m_settings.markShown) {
+            m_parts.console.AddLine("shown " + FormatTimelineTime(static_cast<int>(
+                                                   std::max<int64_t>(0, m_clock->Now()))),
+                                    false);
+        }
+    }
+    // The frame just shown, from the start of its turn to the end of Present (where the
+    // software rasterizer finishes it), tells whether the next frames are drawn smaller or
+    // larger. Frames of a paused show are drawn at the full size and do not count.
+    void FrameShown(SteadyClock::time_point turnBegan) override {
+        if (m_resolution == nullptr || m_clock->Paused()) {
+            return;
+        }
+        const SteadyClock::time_point now = SteadyClock::now();
+        const double nowMs =
+            std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
+        const double frameMs = std::chrono::duration<double, std::milli>(now - turnBegan).count();
+        m_resolution->FrameShown(nowMs, frameMs);
+    }
+    // A frame shown again needs no more than the display's rate, and without vsync the
+    // start-up record's frame cap keeps the loop from spinning.
+    void Pace(SteadyClock::time_point began, bool drawn) override {
+        if (!drawn) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!m_settings.vsync && m_settings.frameCap > 0) {
+            std::this_thread::sleep_until(began +
+                                          std::chrono::microseconds(1000000 / m_settings.frameCap));
+        }
+    }
+    void RunEnded(int) override {}
+
+private:
+    // The one place the window's clock is made: at show time `time`, following the music
+    // when there is `sound`, paused if the show was.
+    std::unique_ptr<CClock> MakeClock(bool sound, int time, bool paused = false) {
+        std::string notice;
+        std::unique_ptr<CClock> clock = m_parts.soundtrack.WindowClock(sound, time, notice);
+        if (paused) {
+            clock->SetPaused(true);
+        }
+        if (!notice.empty()) {
+            m_parts.console.AddLine(notice, false);
+        }
+        return clock;
+    }
+
+    SRunParts m_parts;
+    const SSettings& m_settings;
+    CDisplay* m_display = nullptr;
+    CStatsOverlay* m_stats = nullptr;
+    std::unique_ptr<CClock> m_clock;
+    std::unique_ptr<CDynamicResolution> m_resolution; // null: always the full size
+};
+
+} // namespace
+
+std::unique_ptr<CRun> CreateWindowRun(const SRunParts& parts) {
+    return std::make_unique<CWindowRun>(parts);
+}

@@ -1,0 +1,64 @@
+// A closed window ends the show with every running effect's End. Run alone with:
+// ctest -R WindowClose.
+#include "ProgramRun.h"
+#include "RunReports.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace progrun;
+
+// A viewer closes the window through the window manager (Alt+F4 under openbox, which asks the
+// program to close as any desktop does): the show stops at once, every running effect gets its
+// End, and the exit code is the one of a show that played.
+TEST(WindowClose, ClosingTheWindowEndsTheShowCleanly) {
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("openbox")) {
+        GTEST_SKIP() << "needs xvfb-run, xdotool and openbox";
+    }
+    CDataFolder data(kLongShow);
+    const char* const driver = R"sh(
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+wait_for_wm
+BRIMSEL_RUN_REPORT=1 "$1" --data "$2" --size 320x180 --windowed > log.txt 2>&1 &
+pid=$!
+wait_for "playing from" 1
+window=$(xdotool search --sync --name '^brimselzaplex$' | head -n 1)
+# On a busy machine the window manager may take a while to manage the new window and take the
+# key: ask again every two seconds.
+tries=0
+while kill -0 $pid 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ $tries -gt 15 ]; then
+        echo "the program went on after its window was closed" > failed.txt
+        kill -9 $pid
+        break
+    fi
+    sleep 1
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key alt+F4
+    n=0
+    while kill -0 $pid 2>/dev/null && [ $n -lt 10 ]; do
+        n=$((n + 1))
+        sleep 0.1
+    done
+done
+wait $pid
+echo $? > exit.txt
+kill $wm
+)sh";
+    const SRun run =
+        RunDriverUnderX(data.Dir(), driver, Brimsel() + " '" + data.Dir() + "'", "640x360", 120);
+    const std::string log = ReadFile(data.Path("log.txt"));
+    ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output << log;
+    EXPECT_EQ(ReadFile(data.Path("failed.txt")), "");
+    EXPECT_EQ(ReadFile(data.Path("exit.txt")), "0\n") << log;
+    const std::vector<SRunReport> reports = RunReports(log);
+    ASSERT_EQ(reports.size(), 1u) << log;
+    EXPECT_EQ(reports[0].textures, 0) << log;
+    EXPECT_EQ(reports[0].lists, 0) << log;
+    EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
+    EXPECT_FALSE(SanitizerSpoke(log)) << log;
+}
