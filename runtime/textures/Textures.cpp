@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <system_error>
+#include <set>
 #include <thread>
 
 #include <jpeglib.h>
@@ -312,11 +313,23 @@ private:
     uint64_t m_ticket = 0;
 };
 
+// When a picture decoded ahead may take its share of the budget: in the order the files were
+// queued, whichever decoder reads its header first, so that which picture a full budget
+// refuses does not depend on the threads' timing. Null for a picture decoded on its own.
+class CBudgetTurn {
+public:
+    virtual void Wait() = 0;
+    virtual void Done() = 0; // once the share is taken or refused; again does nothing
+protected:
+    ~CBudgetTurn() = default;
+};
+
 // Reads and decodes one file, `name` in messages, within `budget`; the picture gives its share
 // back when it goes. On failure `reason` says why, as a failed Load reports it.
 bool DecodeFile(const std::string& path, const std::string& name,
                 const std::shared_ptr<CPictureBudget>& budget,
-                std::shared_ptr<const SPicture>& picture, std::string& reason) {
+                std::shared_ptr<const SPicture>& picture, std::string& reason,
+                CBudgetTurn* turn = nullptr) {
     // A picture too large for the memory left fails as a picture, on whichever thread.
     try {
         std::vector<uint8_t> bytes;
@@ -324,8 +337,15 @@ bool DecodeFile(const std::string& path, const std::string& name,
             return false;
         }
         CBudgetShare share(*budget);
-        const FAdmitPicture admit = [&share, &name](int width, int height, std::string& why) {
-            if (share.Take(name, 4LL * width * height, why)) {
+        const FAdmitPicture admit = [&share, &name, turn](int width, int height, std::string& why) {
+            if (turn != nullptr) {
+                turn->Wait();
+            }
+            const bool taken = share.Take(name, 4LL * width * height, why);
+            if (turn != nullptr) {
+                turn->Done();
+            }
+            if (taken) {
                 return true;
             }
             why = std::to_string(width) + "x" + std::to_string(height) + " " + why;
@@ -429,7 +449,8 @@ struct CTextureStore::SImpl {
     // A file being decoded ahead of its first Load.
     struct SDecodeJob {
         enum EState { Queued, Running, Done } state = Queued;
-        std::string name; // as Load names the file, for messages
+        uint64_t turn = 0; // its place in the order of taking shares of the budget
+        std::string name;  // as Load names the file, for messages
         bool ok = false;
         std::shared_ptr<const SPicture> picture;
         std::string reason;
@@ -439,11 +460,53 @@ struct CTextureStore::SImpl {
         : budget(std::make_shared<CPictureBudget>(maxDecodedBytes)) {}
     ~SImpl() { StopDecoders(); }
 
+    // A queued file's turn at the budget: its Wait returns once every file queued before it
+    // has taken its share, been refused, or failed before it got so far.
+    class CJobTurn final : public CBudgetTurn {
+    public:
+        CJobTurn(SImpl& store, uint64_t turn) : m_store(store), m_turn(turn) {}
+        ~CJobTurn() { Done(); }
+        void Wait() override {
+            std::unique_lock<std::mutex> lock(m_store.mutex);
+            m_store.turnTaken.wait(lock, [this] { return m_store.nextTurn == m_turn; });
+        }
+        void Done() override {
+            if (!m_done) {
+                m_done = true;
+                m_store.EndTurn(m_turn);
+            }
+        }
+
+    private:
+        SImpl& m_store;
+        uint64_t m_turn;
+        bool m_done = false;
+    };
+
+    // With no job left, the turns of those dropped unstarted will never end: the next files
+    // queued take their turns after them.
+    void ForgetTurns() {
+        nextTurn = turnsGiven;
+        endedTurns.clear();
+    }
+
+    void EndTurn(uint64_t turn) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            endedTurns.insert(turn);
+            while (endedTurns.count(nextTurn) != 0) {
+                endedTurns.erase(nextTurn++);
+            }
+        }
+        turnTaken.notify_all();
+    }
+
     // Takes queued files until StopDecoders.
     void DecoderLoop() {
         for (;;) {
             std::string path;
             std::string name;
+            uint64_t turn = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 queued.wait(lock, [this] { return stopping || !queue.empty(); });
@@ -454,10 +517,15 @@ struct CTextureStore::SImpl {
                 queue.pop_front();
                 jobs[path].state = SDecodeJob::Running;
                 name = jobs[path].name;
+                turn = jobs[path].turn;
             }
             std::shared_ptr<const SPicture> picture;
             std::string reason;
-            const bool ok = DecodeFile(path, name, budget, picture, reason);
+            bool ok = false;
+            {
+                CJobTurn order(*this, turn);
+                ok = DecodeFile(path, name, budget, picture, reason, &order);
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 SDecodeJob& job = jobs[path];
@@ -483,6 +551,7 @@ struct CTextureStore::SImpl {
         }
         decoders.clear();
         jobs.clear();
+        ForgetTurns();
         stopping = false;
     }
 
@@ -498,12 +567,16 @@ struct CTextureStore::SImpl {
         }
         bool ok = false;
         bool taken = false;
+        bool ownTurn = false;
+        uint64_t turn = 0;
         {
             std::unique_lock<std::mutex> lock(mutex);
             auto job = jobs.find(path);
             if (job != jobs.end() && job->second.state == SDecodeJob::Queued) {
-                // Not started yet: decoded here rather than waited for.
+                // Not started yet: decoded here rather than waited for, in its turn.
                 queue.erase(std::find(queue.begin(), queue.end(), path));
+                ownTurn = true;
+                turn = job->second.turn;
                 jobs.erase(job);
             } else if (job != jobs.end()) {
                 finished.wait(lock, [&job] { return job->second.state == SDecodeJob::Done; });
@@ -514,7 +587,10 @@ struct CTextureStore::SImpl {
                 taken = true;
             }
         }
-        if (!taken) {
+        if (ownTurn) {
+            CJobTurn order(*this, turn);
+            ok = DecodeFile(path, name, budget, picture, reason, &order);
+        } else if (!taken) {
             ok = DecodeFile(path, name, budget, picture, reason);
         }
         if (ok) {
@@ -540,6 +616,12 @@ struct CTextureStore::SImpl {
     std::map<std::string, SDecodeJob> jobs; // by resolved path; a Load takes its job away
     std::deque<std::string> queue;          // paths of the queued jobs, in the order given
     bool stopping = false;
+    // Turns at the budget (CJobTurn): the next to be given out, the one whose share is taken
+    // next, and those ended out of order.
+    uint64_t turnsGiven = 0;
+    uint64_t nextTurn = 0;
+    std::set<uint64_t> endedTurns;
+    std::condition_variable turnTaken;
     std::vector<std::thread> decoders;
 };
 
@@ -573,6 +655,7 @@ void CTextureStore::Predecode(const std::vector<std::string>& files) {
             if (s.decoded.count(path) == 0 && s.jobs.count(path) == 0) {
                 s.jobs[path] = SImpl::SDecodeJob();
                 s.jobs[path].name = FileSystemName(file);
+                s.jobs[path].turn = s.turnsGiven++;
                 s.queue.push_back(path);
             }
         }
@@ -592,6 +675,7 @@ void CTextureStore::Predecode(const std::vector<std::string>& files) {
                 std::lock_guard<std::mutex> lock(s.mutex);
                 s.queue.clear();
                 s.jobs.clear();
+                s.ForgetTurns();
             }
         }
     });
