@@ -74,33 +74,34 @@ bool Set(bool ok, const std::string& problem, std::string& wrong) {
 // Checks that concern more than one option, after every option is read.
 bool CheckTogether(const SOptions& o, std::string& error) {
 
-    if (o.to >= 0 && o.start >= 0 && o.to < o.start) {
-        error = "option --to: " + FormatTimelineTime(o.to) + " is before the start " +
+    const SSettings& s = o.settings;
+    if (s.stopTime >= 0 && o.start >= 0 && s.stopTime < o.start) {
+        error = "option --to: " + FormatTimelineTime(s.stopTime) + " is before the start " +
                 FormatTimelineTime(o.start);
         return false;
     }
     // An export has an end; playing it again and again would never finish the file.
-    if ((!o.video.empty() || !o.framesDir.empty()) && o.runs >= 0) {
-        error = o.video.empty()
+    if ((!s.videoFile.empty() || !s.framesDir.empty()) && o.runs >= 0) {
+        error = s.videoFile.empty()
                     ? "option --loop cannot go with --frames, which writes the show once"
                     : "option --loop cannot go with --video, which encodes the show once";
         return false;
     }
     // An export is made once from the files as they are; saves could only spoil it.
-    if (!o.video.empty() && o.edit) {
+    if (!s.videoFile.empty() && s.edit) {
         error = "option --edit cannot go with --video, which encodes the show once";
         return false;
     }
-    if (o.check && o.edit) {
+    if (s.check && s.edit) {
         error = "option --edit cannot go with --check, which plays nothing";
         return false;
     }
     if (o.crf >= 0) {
-        if (o.video.empty()) {
+        if (s.videoFile.empty()) {
             error = "option --crf sets the quality of --video, which is not given";
             return false;
         }
-        const EVideoCodec codec = VideoContainerFor(o.video)->video;
+        const EVideoCodec codec = VideoContainerFor(s.videoFile)->video;
         const SCrfScale scale = CrfScale(codec);
         if (o.crf < scale.lowest || o.crf > scale.highest) {
             error = "option --crf: " + std::to_string(o.crf) + " is outside " +
@@ -109,13 +110,13 @@ bool CheckTogether(const SOptions& o, std::string& error) {
             return false;
         }
     }
-    if (!o.preset.empty()) {
-        if (o.video.empty()) {
+    if (Given(o, "--preset")) {
+        if (s.videoFile.empty()) {
             error = "option --preset sets the encoder's speed of --video, which is not given";
             return false;
         }
-        if (VideoContainerFor(o.video)->video != EVideoCodec::H264) {
-            error = "option --preset chooses libx264's speed; '" + o.video +
+        if (VideoContainerFor(s.videoFile)->video != EVideoCodec::H264) {
+            error = "option --preset chooses libx264's speed; '" + s.videoFile +
                     "' is encoded with VP9 at its own fixed speed";
             return false;
         }
@@ -148,7 +149,7 @@ const std::vector<SOptionRow> kOptions = {
      }},
     {"--to", nullptr, "TIME", E::Value, "stop at this show time",
      [](SOptions& o, V v, std::string& wrong) {
-         return Set(ParseShowTime(v, o.to), kTimeExpected, wrong);
+         return Set(ParseShowTime(v, o.settings.stopTime), kTimeExpected, wrong);
      }},
     {"--quick-start", nullptr, nullptr, E::None,
      "headless or --video from --start: begin there at once, as a\n"
@@ -179,18 +180,18 @@ const std::vector<SOptionRow> kOptions = {
      "music that does not load; BRIMSEL_EDIT_INTERVAL_MS sets\n"
      "how often the files are looked at (ms, 1 to 10000,\n"
      "default 200)",
-     [](SOptions& o, V, std::string&) { return (o.edit = true, true); }},
+     [](SOptions& o, V, std::string&) { return (o.settings.edit = true, true); }},
     {"--mute", nullptr, nullptr, E::None,
      "start with the music muted (M unmutes); with --video, no\n"
      "sound in the file",
-     [](SOptions& o, V, std::string&) { return (o.mute = true, true); }},
+     [](SOptions& o, V, std::string&) { return (o.settings.muted = true, true); }},
     {"--check", nullptr, nullptr, E::None,
      "check the script, the pictures and the music (a damaged\n"
      "module fails; warnings for a song much shorter than the\n"
      "show or a tempo line unlike the module's), then exit 0 or\n"
      "1; pictures are JPEG files of at most 64 MiB and 8192\n"
      "pixels a side, 1536 MiB decoded all together",
-     [](SOptions& o, V, std::string&) { return (o.check = true, true); }},
+     [](SOptions& o, V, std::string&) { return (o.settings.check = true, true); }},
     {"--headless", nullptr, nullptr, E::None, "render offscreen at a fixed rate, no window needed",
      [](SOptions& o, V, std::string&) { return (o.headless = true, true); }},
     {"--fps", nullptr, "N", E::Value, "frame rate of --headless and --video (default 60)",
@@ -206,7 +207,7 @@ const std::vector<SOptionRow> kOptions = {
                     "is not a list of show times like 0,1000,2500 or 0:01.000,1:05.000", wrong);
      }},
     {"--out", nullptr, "DIR", E::Path, "folder for --shots (default .)",
-     [](SOptions& o, V v, std::string&) { return (o.outDir = v, true); }},
+     [](SOptions& o, V v, std::string&) { return (o.settings.shotsDir = v, true); }},
     {"--video", nullptr, "FILE", E::Path,
      "encode the show (or --start..--to) to FILE with ffmpeg at\n"
      "--fps, offscreen, with the music; a progress line on a\n"
@@ -215,8 +216,8 @@ const std::vector<SOptionRow> kOptions = {
      ".mov, .mkv (H.264 + AAC) or .webm (VP9 + Opus); BT.709,\n"
      "limited range",
      [](SOptions& o, V v, std::string& wrong) {
-         o.video = v;
-         return Set(VideoContainerFor(o.video) != nullptr,
+         o.settings.videoFile = v;
+         return Set(VideoContainerFor(v) != nullptr,
                     "names no container brimsel writes; accepted: " + AcceptedVideoContainers(),
                     wrong);
      }},
@@ -235,26 +236,26 @@ const std::vector<SOptionRow> kOptions = {
          if (!IsH264Preset(v)) {
              return Set(false, "is not one of libx264's presets: " + AcceptedH264Presets(), wrong);
          }
-         return (o.preset = v, true);
+         return (o.settings.preset = v, true);
      }},
     {"--frames", nullptr, "DIR", E::Path,
      "write every frame as DIR/frame_NNNNNN.png (lossless), N\n"
      "the frame's number from show time 0 at --fps, offscreen",
-     [](SOptions& o, V v, std::string&) { return (o.framesDir = v, true); }},
+     [](SOptions& o, V v, std::string&) { return (o.settings.framesDir = v, true); }},
     {"--gl-check", nullptr, nullptr, E::None, "report GL errors after every frame",
-     [](SOptions& o, V, std::string&) { return (o.glCheck = true, true); }},
+     [](SOptions& o, V, std::string&) { return (o.settings.glCheck = true, true); }},
     {"--verify", nullptr, nullptr, E::None,
      "headless run reporting GL errors and stretches of frames\n"
      "that are one colour all over",
-     [](SOptions& o, V, std::string&) { return (o.verify = true, true); }},
+     [](SOptions& o, V, std::string&) { return (o.settings.verify = true, true); }},
     {"--hash-frames", nullptr, "FILE", E::Path,
      "write the show time and a hash of every frame to FILE",
-     [](SOptions& o, V v, std::string&) { return (o.hashFile = v, true); }},
+     [](SOptions& o, V v, std::string&) { return (o.settings.hashFile = v, true); }},
     {"--list-clears", nullptr, nullptr, E::None,
      "headless: \"TIME 1\" on standard output for every frame that\n"
      "clears the whole picture, \"TIME 0\" for every other (how\n"
      "far back the picture of a shot or a late start reaches)",
-     [](SOptions& o, V, std::string&) { return (o.listClears = true, true); }},
+     [](SOptions& o, V, std::string&) { return (o.settings.listClears = true, true); }},
     {"--help", "-h", nullptr, E::None, "this text",
      [](SOptions& o, V, std::string&) { return (o.help = true, true); }},
 };
@@ -282,6 +283,15 @@ const std::vector<SOptionRow>& OptionTable() {
     return kOptions;
 }
 
+bool Given(const SOptions& options, const char* name) {
+    for (const std::string& given : options.given) {
+        if (given == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -305,6 +315,7 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
                 return false;
             }
         }
+        o.given.push_back(row->name);
         std::string wrong;
         if (!row->set(o, value, wrong)) {
             const std::string shown = attached != nullptr ? std::string(row->name) + "=N" : arg;

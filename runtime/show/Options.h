@@ -1,36 +1,32 @@
 // The command line of build/brimsel.
 #pragma once
 
+#include "Settings.h"
+
 #include <string>
 #include <vector>
 
 struct SOptions {
+    // An option that passes straight into the settings sets its field here (its table row
+    // says which); ResolveSettings starts from this record and adds what other sources decide.
+    SSettings settings;
+    std::vector<std::string> given; // the options on the line, by their names in the table
+    // What the settings make of together with the start-up record, the runtime variables and
+    // the environment:
     bool help = false;
-    bool check = false;    // check the script and pictures, play nothing
     bool headless = false; // render offscreen, no window
     int windowMode = -1;   // -1: as the start-up record says, 0: window, 1: fullscreen
     int width = 0;         // drawing area; 0 = as the start-up record says
     int height = 0;
-    std::string dataDir;      // holds "brimsel.zaplex" and "textures"; empty = default
-    int fps = 0;              // fixed frame rate for headless and video; 0 = default (60)
-    std::vector<int> shots;   // show times (ms) to write as PNG, as given
-    std::string outDir = "."; // where shots go
-    int start = -1;           // show time (ms) to play from; -1 = the script's start
-    bool quickStart = false;  // headless: begin at `start` at once, without the frames before
-    int to = -1;              // show time (ms) to stop at; -1 = the script's end
-    int runs = -1;            // times to play the show; 0 = until quit; -1 = as configured
+    std::string dataDir;     // holds "brimsel.zaplex" and "textures"; empty = default
+    int fps = 0;             // fixed frame rate for headless and video; 0 = default (60)
+    std::vector<int> shots;  // show times (ms) to write as PNG, as given
+    int start = -1;          // show time (ms) to play from; -1 = the script's start
+    bool quickStart = false; // headless: begin at `start` at once, without the frames before
+    int runs = -1;           // times to play the show; 0 = until quit; -1 = as configured
     bool noVsync = false;
     bool noDynamicResolution = false; // a window run keeps the full drawing area
-    bool edit = false;       // play saves of the script, pictures and music while the show plays
-    bool glCheck = false;    // glGetError after every frame
-    bool verify = false;     // headless run that reports GL errors and blank stretches
-    std::string hashFile;    // write "time hash" of every frame to this file
-    bool listClears = false; // every frame's time and whether it cleared the whole picture
-    std::string video;       // file to encode the show into; its name names the container
-    int crf = -1;            // the encoder's quality on its codec's scale; -1 = its default
-    std::string preset;      // libx264's speed preset; empty = the export's default
-    std::string framesDir;   // folder for every frame as a numbered PNG
-    bool mute = false;       // start with the sound muted; an export carries no sound
+    int crf = -1; // the encoder's quality on its codec's scale; -1 = its default
 };
 
 // What follows an option on the command line.
@@ -55,6 +51,9 @@ struct SOptionRow {
 
 // Every option, in the order --help lists them.
 const std::vector<SOptionRow>& OptionTable();
+
+// Whether the option named (as in the table) was on the command line.
+bool Given(const SOptions& options, const char* name);
 
 // Parses argv[1..]. On a bad option returns false with one line saying what is wrong.
 bool ParseOptions(int argc, char** argv, SOptions& options, std::string& error);

@@ -39,25 +39,16 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
                           const SRuntimeVariables& variables, const SShowRequest& request,
                           const FEnvironment& env, const SPlaces& places,
                           const FScreenSize& screen) {
-    SSettings s;
-    s.check = options.check;
+    SSettings s = options.settings;
     ResolutionSize(startup.m_resolution, s.width, s.height);
     if (options.width > 0) {
         s.width = options.width;
         s.height = options.height;
     }
-    s.verify = options.verify;
-    s.hashFile = options.hashFile;
-    s.listClears = options.listClears;
-    s.videoFile = options.video;
     const SVideoContainer* container = VideoContainerFor(s.videoFile);
     if (container != nullptr) {
         s.crf = options.crf >= 0 ? options.crf : CrfScale(container->video).byDefault;
-        if (!options.preset.empty()) {
-            s.preset = options.preset;
-        }
     }
-    s.framesDir = options.framesDir;
     s.headless = options.headless || !s.videoFile.empty() || !s.framesDir.empty() || s.verify ||
                  !s.hashFile.empty() || s.listClears;
     s.holdInterrupts = s.headless && !s.check;
@@ -85,11 +76,9 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     // A verify run looks at every frame, so it takes fewer of them unless told otherwise.
     s.fps = options.fps > 0 ? options.fps : (s.verify ? 10 : 60);
     s.startTime = options.start >= 0 ? options.start : variables.startTime;
-    s.stopTime = options.to;
     s.catchUp = s.headless && !options.quickStart && s.startTime > 0 && !s.check;
     s.shots = options.shots;
     std::sort(s.shots.begin(), s.shots.end());
-    s.shotsDir = options.outDir;
     s.runs = options.runs >= 0 ? options.runs : (variables.loop ? 0 : request.runs);
     // Shots end the show after the last one; an export has one end.
     if ((s.headless && s.runs == 0 && !s.shots.empty()) || !s.videoFile.empty() ||
@@ -97,7 +86,6 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
         s.runs = 1;
     }
     s.escapeQuits = variables.escapeQuits;
-    s.edit = options.edit;
     // Read by --edit only, the one run that looks at files; empty is unset. A value that does
     // not fit is refused, not replaced: a typo must not quietly keep the default.
     const char* interval = env("BRIMSEL_EDIT_INTERVAL_MS");
@@ -113,9 +101,8 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
         }
     }
     s.music = startup.m_sound;
-    s.muted = options.mute;
 
-    s.glCheck = options.glCheck || options.verify || variables.glCheck;
+    s.glCheck = s.glCheck || s.verify || variables.glCheck;
     s.showStats = variables.showStats;
     s.frameSummary = s.headless || variables.frameSummary || IsSet(env, "BRIMSEL_FRAME_SUMMARY");
     s.runReport = IsSet(env, "BRIMSEL_RUN_REPORT");

@@ -37,22 +37,22 @@ TEST(Options, GoodLines) {
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.shots, (std::vector<int>{1000, 0, 2500}));
-    EXPECT_EQ(o.outDir, "/tmp/x");
+    EXPECT_EQ(o.settings.shotsDir, "/tmp/x");
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 360);
     EXPECT_EQ(o.start, 5000);
-    EXPECT_EQ(o.to, 9000);
+    EXPECT_EQ(o.settings.stopTime, 9000);
     EXPECT_TRUE(o.noVsync);
     EXPECT_EQ(o.dataDir, "d");
     EXPECT_EQ(o.runs, 3);
-    EXPECT_TRUE(o.glCheck);
-    EXPECT_TRUE(o.edit);
+    EXPECT_TRUE(o.settings.glCheck);
+    EXPECT_TRUE(o.settings.edit);
     EXPECT_TRUE(o.noDynamicResolution);
 
     SOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
     EXPECT_FALSE(defaults.headless);
-    EXPECT_FALSE(defaults.edit);
+    EXPECT_FALSE(defaults.settings.edit);
     EXPECT_FALSE(defaults.noDynamicResolution);
     EXPECT_EQ(defaults.windowMode, -1);
     EXPECT_EQ(defaults.runs, -1);
@@ -65,7 +65,7 @@ TEST(Options, GoodLines) {
 
     SOptions video;
     ASSERT_TRUE(Parse({"--video", "v.mp4", "--from", "100"}, video, error));
-    EXPECT_EQ(video.video, "v.mp4");
+    EXPECT_EQ(video.settings.videoFile, "v.mp4");
     EXPECT_EQ(video.start, 100);
     EXPECT_EQ(video.crf, -1);
 
@@ -73,12 +73,12 @@ TEST(Options, GoodLines) {
     ASSERT_TRUE(Parse({"--video", "v.webm", "--crf", "63", "--frames", "seq"}, edges, error))
         << error;
     EXPECT_EQ(edges.crf, 63);
-    EXPECT_EQ(edges.framesDir, "seq");
+    EXPECT_EQ(edges.settings.framesDir, "seq");
     ASSERT_TRUE(Parse({"--video", "v.mov", "--crf", "0"}, edges, error)) << error;
     EXPECT_EQ(edges.crf, 0);
-    EXPECT_EQ(edges.preset, "");
+    EXPECT_FALSE(Given(edges, "--preset"));
     ASSERT_TRUE(Parse({"--preset", "ultrafast", "--video", "v.mkv"}, edges, error)) << error;
-    EXPECT_EQ(edges.preset, "ultrafast");
+    EXPECT_EQ(edges.settings.preset, "ultrafast");
 }
 
 // Shots at show times written either way, in the order given.
@@ -129,7 +129,7 @@ TEST(Options, ShowTimesInMillisecondsOrMinutes) {
         std::string error;
         ASSERT_TRUE(Parse(c.args, o, error)) << c.args[1] << ": " << error;
         EXPECT_EQ(o.start, c.start) << c.args[1];
-        EXPECT_EQ(o.to, c.to) << c.args[1];
+        EXPECT_EQ(o.settings.stopTime, c.to) << c.args[1];
     }
 }
 
@@ -179,6 +179,8 @@ TEST(Options, BadLinesGiveOneClearLine) {
         {{"--video", "v.mp4", "--crf", "high"},
          "option --crf: 'high' is not a quality number like 18 (lower is better)"},
         {{"--preset", "fast"},
+         "option --preset sets the encoder's speed of --video, which is not given"},
+        {{"--preset", "veryfast"},
          "option --preset sets the encoder's speed of --video, which is not given"},
         {{"--video", "v.webm", "--preset", "fast"},
          "option --preset chooses libx264's speed; 'v.webm' is encoded with VP9 at its own fixed "
