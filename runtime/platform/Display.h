@@ -63,6 +63,9 @@ public:
     virtual void ToggleFullscreen() {}
     // Frames a second the display shows; 0 when it does not say (and headless).
     virtual double RefreshRate() const { return 0.0; }
+    // Whether presenting waits for the display's refresh: vsync asked for and granted. Many
+    // drivers refuse it (software GL, remote X, virtual machines).
+    virtual bool WaitsForRefresh() const { return false; }
 };
 
 // A window with an OpenGL compatibility context (SDL2).

@@ -90,7 +90,10 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(m_window, m_context);
-        SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+        m_waitsForRefresh = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
+        if (!m_waitsForRefresh) {
+            SDL_GL_SetSwapInterval(0);
+        }
         m_letterbox = config.letterbox;
         if (config.icon != nullptr) {
             SetIcon(*config.icon);
@@ -149,6 +152,8 @@ public:
         return mode.refresh_rate;
     }
 
+    bool WaitsForRefresh() const override { return m_waitsForRefresh; }
+
 private:
     void SetIcon(const SResourceImage& image) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -161,6 +166,7 @@ private:
     }
 
     bool m_letterbox = true;
+    bool m_waitsForRefresh = false;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_initialised = false;

@@ -61,14 +61,17 @@ public:
     void Present(const CFrameBuffer&, const std::function<void(int, int)>&) override {}
     void FrameShown(SteadyClock::time_point) override {}
     // One frame stays in flight in the driver.
-    void Pace(SteadyClock::time_point, bool) override {
+    SteadyClock::duration Pace(SteadyClock::time_point, bool) override {
         m_parts.pacer.FrameDone();
         // Editing headless: the next frame waits for its show time, so that saves land while
         // the show plays rather than after it has raced to its end.
-        if (m_settings.edit) {
-            const int next = m_clock->Now() + 1000 / std::max(1, m_settings.fps);
-            std::this_thread::sleep_until(m_paceOrigin + std::chrono::milliseconds(next));
+        if (!m_settings.edit) {
+            return SteadyClock::duration::zero();
         }
+        const SteadyClock::time_point asleep = SteadyClock::now();
+        const int next = m_clock->Now() + 1000 / std::max(1, m_settings.fps);
+        std::this_thread::sleep_until(m_paceOrigin + std::chrono::milliseconds(next));
+        return SteadyClock::now() - asleep;
     }
     void RunEnded(int run) override {
         if (m_settings.runReport && m_plan.Small() + m_plan.Full() > 0) {

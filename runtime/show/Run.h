@@ -94,8 +94,10 @@ public:
                          const std::function<void(int width, int height)>& overlays) = 0;
     // After a drawn frame was shown; `turnBegan`: when its turn of the loop began.
     virtual void FrameShown(SteadyClock::time_point turnBegan) = 0;
-    // Waits before the next frame; `began`: when drawing this one began.
-    virtual void Pace(SteadyClock::time_point began, bool drawn) = 0;
+    // Waits before the next frame; `began`: when drawing this one began. Returns the time it
+    // chose to wait (sleeping to a deadline), which is not part of the frame's own time; a wait
+    // for the driver to finish the frame is.
+    virtual SteadyClock::duration Pace(SteadyClock::time_point began, bool drawn) = 0;
     // Run `run` (from 1) has ended.
     virtual void RunEnded(int run) = 0;
 };

@@ -492,12 +492,13 @@ EStop CShow::PlayRun() {
         if (drawn) {
             m_run->FrameShown(turnBegan);
         }
-        m_run->Pace(began, drawn);
-        // A frame's time is the whole turn of the loop, the pacer's wait included: what the
-        // next frame waits for.
+        const SteadyClock::duration asleep = m_run->Pace(began, drawn);
+        // A frame's time is the whole turn of the loop, the wait for the driver or the display
+        // included (what the next frame waits for), a sleep to the next frame's deadline not.
         if (drawn) {
             m_report.AddFrame(
-                std::chrono::duration<double, std::milli>(SteadyClock::now() - turnBegan).count());
+                std::chrono::duration<double, std::milli>(SteadyClock::now() - turnBegan - asleep)
+                    .count());
         }
         m_run->Clock().FrameDone();
     }

@@ -1,6 +1,7 @@
 // The window run: the clock is the sound the device plays when there is music, else the wall
 // clock; heavy frames are drawn smaller (dynamic resolution); frames are shown with the
-// overlays and paced to the display.
+// overlays and paced to the display: by its vsync when the driver grants it, else by the clock
+// at the display's rate, so that a show does not spin the CPU drawing frames no one sees.
 #include "Run.h"
 
 #include "Console.h"
@@ -51,6 +52,7 @@ public:
         if (m_settings.dynamicResolution) {
             m_resolution = std::make_unique<CDynamicResolution>(refreshMs);
         }
+        ChoosePacing(display.WaitsForRefresh(), refreshMs);
     }
     CClock& Clock() override { return *m_clock; }
     // The old clock followed the device that a reload stopped: it is not asked again.
@@ -97,20 +99,52 @@ public:
         const double frameMs = std::chrono::duration<double, std::milli>(now - turnBegan).count();
         m_resolution->FrameShown(nowMs, frameMs);
     }
-    // A frame shown again needs no more than the display's rate, and without vsync the
-    // start-up record's frame cap keeps the loop from spinning.
-    void Pace(SteadyClock::time_point began, bool drawn) override {
-        if (!drawn) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Paced by the clock, each frame waits for its own refresh: deadlines one period apart,
+    // so that a sleep that overshoots is made up by the next one; a frame that comes later
+    // than its deadline starts the count again from now instead of hurrying the next ones. A
+    // frame shown again (still, not drawn) needs no more than that, and unpaced it waits 10 ms.
+    SteadyClock::duration Pace(SteadyClock::time_point, bool drawn) override {
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (m_period.count() == 0) {
+            if (!drawn) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return SteadyClock::now() - now;
         }
-        if (!m_settings.vsync && m_settings.frameCap > 0) {
-            std::this_thread::sleep_until(began +
-                                          std::chrono::microseconds(1000000 / m_settings.frameCap));
+        m_deadline += m_period;
+        if (m_deadline < now) {
+            m_deadline = now;
+            return SteadyClock::duration::zero();
         }
+        std::this_thread::sleep_until(m_deadline);
+        return SteadyClock::now() - now;
     }
     void RunEnded(int) override {}
 
 private:
+    // The display's vsync when granted; asked for and refused, the clock at the display's rate;
+    // with --no-vsync, the start-up record's frame cap, or nothing (as fast as it draws).
+    void ChoosePacing(bool vsyncGranted, double refreshMs) {
+        std::string pacing;
+        if (vsyncGranted) {
+            pacing = "the display's vsync";
+        } else if (m_settings.vsync) {
+            m_period = std::chrono::microseconds(static_cast<int64_t>(refreshMs * 1000.0 + 0.5));
+            pacing = "the clock, one frame a refresh of " + std::to_string(refreshMs).substr(0, 5) +
+                     " ms (the display grants no vsync)";
+        } else if (m_settings.frameCap > 0) {
+            m_period = std::chrono::microseconds(1000000 / m_settings.frameCap);
+            pacing = "the clock, at most " + std::to_string(m_settings.frameCap) +
+                     " frames a second (--no-vsync, the start-up record's cap)";
+        } else {
+            pacing = "none (--no-vsync): frames as fast as they are drawn";
+        }
+        m_deadline = SteadyClock::now();
+        if (m_settings.runReport) {
+            m_parts.console.AddLine("paced by " + pacing, false);
+        }
+    }
+
     // The one place the window's clock is made: at show time `time`, following the music
     // when there is `sound`, paused if the show was.
     std::unique_ptr<CClock> MakeClock(bool sound, int time, bool paused = false) {
@@ -131,6 +165,10 @@ private:
     CStatsOverlay* m_stats = nullptr;
     std::unique_ptr<CClock> m_clock;
     std::unique_ptr<CDynamicResolution> m_resolution; // null: always the full size
+    // Paced by the clock: a frame's period and the next frame's deadline; a zero period: the
+    // swap waits for the display, or nothing does.
+    std::chrono::microseconds m_period{0};
+    SteadyClock::time_point m_deadline;
 };
 
 } // namespace
