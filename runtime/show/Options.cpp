@@ -301,9 +301,10 @@ const std::vector<SOptionRow> kOptions = {
                     "is not a segment K/N with N from 1 to 10000 and K from 1 to N", wrong);
      }},
     {"--join", nullptr, "N", E::Value,
-     "with --video OUT and --out DIR: check the N segments in DIR\n"
-     "against this render and join them into OUT with the music;\n"
-     "missing or stale ones are listed (\"segments to render:\n"
+     "with --video OUT and --out DIR: check the N segments\n"
+     "in DIR against this render and join them into OUT with\n"
+     "the music (--hash-frames from their manifests); missing\n"
+     "or stale ones are listed (\"segments to render:\n"
      "K1,K2,...\") and the exit code is 3",
      [](SOptions& o, V v, std::string& wrong) {
          return Set(ParseCount(v, o.settings.join) && o.settings.join >= 1 &&

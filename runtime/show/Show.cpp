@@ -426,7 +426,7 @@ bool CShow::ReadSegment(int k, int n, SSegmentManifest& manifest, std::string& b
             },
             error) ||
         !ReadManifest(json, manifest, error)) {
-        bad = "rendered from other inputs (its manifest cannot be read: " + error + ")";
+        bad = "its manifest cannot be read (" + error + ")";
         return false;
     }
     if (manifest.segment != k || manifest.segments != n) {

@@ -175,6 +175,29 @@ TEST_F(Segments, ForeignMissingAndMisplacedSegmentsAreNamed) {
         << join.output;
 }
 
+TEST_F(Segments, LinksPlantedInTheFolderAreRefused) {
+    RenderAll();
+    ASSERT_EQ(Shell("cd '" + Path("segs") +
+                    "' && mv segment-1-of-3.json ../one.json && ln -s ../one.json "
+                    "segment-1-of-3.json && ln -s ../elsewhere.mp4 segment-4-of-4.mp4")
+                  .exitCode,
+              0);
+    const SRun join = Run("--join 3");
+    EXPECT_EQ(join.exitCode, 3) << join.output;
+    EXPECT_NE(
+        join.output.find("segment 1/3: its manifest cannot be read (segs/segment-1-of-3.json: "
+                         "it is a link)"),
+        std::string::npos)
+        << join.output;
+    EXPECT_EQ(Lines(join.output, "segments to render:"), "segments to render: 1\n");
+    const SRun segment = Run("--segment 4/4");
+    EXPECT_EQ(segment.exitCode, 2) << segment.output;
+    EXPECT_NE(segment.output.find("option --segment: cannot write 'segs/segment-4-of-4.mp4'"),
+              std::string::npos)
+        << segment.output;
+    EXPECT_FALSE(Exists(Path("elsewhere.mp4")));
+}
+
 TEST_F(Segments, WebmSegmentsJoinIntoAWebm) {
     const std::string stretch = " --start 0:31 --to 0:33 --size 64x36 --fps 10 --out segs";
     for (const char* k : {"1/2", "2/2"}) {
@@ -211,6 +234,9 @@ TEST_F(Segments, BadSegmentNumbersAreABadCommandLine) {
         {"--join 0", "option --join: '0' is not a count of segments"},
         {"--segment 1/2 --hash-frames h.txt", "option --segment cannot go with --hash-frames"},
         {"--segment 1/2 --join 2", "option --segment cannot go with --join"},
+        {"--segment 1/2 --out nothere",
+         "option --segment: cannot write into 'nothere': no such folder"},
+        {"--join 2 --out nothere", "option --join: cannot write into 'nothere': no such folder"},
     };
     for (const auto& c : cases) {
         const SRun run = Run(c.options);
