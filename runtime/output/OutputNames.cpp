@@ -1,7 +1,10 @@
 #include "OutputNames.h"
 
 #include "OutputFile.h"
+#include "Segments.h"
 #include "Settings.h"
+#include "System.h"
+#include "VideoFormat.h"
 
 namespace {
 
@@ -17,6 +20,22 @@ bool CheckOutputNames(const SSettings& s, std::string& error) {
     std::string reason;
     if (!s.hashFile.empty() && !CheckOutputFile(s.hashFile, false, reason)) {
         return Refuse("--hash-frames", "'" + s.hashFile + "'", reason, error);
+    }
+    if (s.segment > 0 || s.join > 0) {
+        const char* option = s.segment > 0 ? "--segment" : "--join";
+        if (!IsDirectory(s.shotsDir)) {
+            return Refuse(option, "into '" + s.shotsDir + "'", "no such folder", error);
+        }
+    }
+    if (s.segment > 0) {
+        const std::string extension = VideoContainerFor(s.videoFile)->extension;
+        for (const std::string& file : {SegmentFile(s.shotsDir, s.segment, s.segments, extension),
+                                        SegmentManifestFile(s.shotsDir, s.segment, s.segments)}) {
+            if (!CheckOutputFile(file, true, reason)) {
+                return Refuse("--segment", "'" + file + "'", reason, error);
+            }
+        }
+        return true;
     }
     if (!s.videoFile.empty() && !CheckOutputFile(s.videoFile, true, reason)) {
         return Refuse("--video", "'" + s.videoFile + "'", reason, error);

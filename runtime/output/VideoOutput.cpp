@@ -70,6 +70,7 @@ bool CVideoOutput::Finish(const SShowEnd& end, std::string& error) {
         }
         return false;
     }
+    m_written = true;
     if (m_video.Replaced()) {
         m_console.AddLine("replacing existing " + m_file, false);
     }

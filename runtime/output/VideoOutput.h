@@ -26,6 +26,8 @@ public:
     bool NeedsWholeShow() const override { return true; }
     // With the run report: a line at the end giving the time spent inside the read-back calls.
     void ReportReadBack(bool report) { m_reportReadBack = report; }
+    // Whether the file is complete under its name.
+    bool Written() const { return m_written; }
 
     // Frames an export writes: frame n lies at start + round(n × 1000 / fps) and the last one
     // lies before the stop time.
@@ -40,5 +42,6 @@ private:
     CConsole& m_console;
     int m_frames = 0;
     bool m_reportReadBack = false;
+    bool m_written = false;
     std::chrono::steady_clock::time_point m_began;
 };

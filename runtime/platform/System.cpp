@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
@@ -353,4 +354,34 @@ std::string FindFolderHolding(const std::vector<std::string>& folders, const std
         }
     }
     return folders.empty() ? std::string() : folders.front();
+}
+
+bool ReadFileInPieces(const std::string& path, bool followLinks,
+                      const std::function<void(const void* data, size_t size)>& piece,
+                      std::string& error) {
+    CFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
+    struct stat info;
+    if (!fd.Ok() || fstat(fd.Get(), &info) != 0) {
+        error = path + ": " + (errno == ELOOP ? "it is a link" : std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = read(fd.Get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        piece(buffer.data(), static_cast<size_t>(n));
+    }
 }

@@ -114,6 +114,12 @@ SFileStamp FileStamp(const std::string& path);
 // Whether standard error is a terminal, where a progress line may be redrawn in place.
 bool StandardErrorIsTerminal();
 bool PathExists(const std::string& path);
+// Reads the regular file `path` from its start to its end, handing `piece` each part as it is
+// read; `followLinks` false refuses a link under the name (as a planted one in an output
+// folder). False with "PATH: reason".
+bool ReadFileInPieces(const std::string& path, bool followLinks,
+                      const std::function<void(const void* data, size_t size)>& piece,
+                      std::string& error);
 // The first of `folders` that holds `file`; the first folder when none does (or "" when the
 // list is empty), so that the error names the folder the user would expect.
 std::string FindFolderHolding(const std::vector<std::string>& folders, const std::string& file);

@@ -41,7 +41,7 @@ public:
     void EndedBehind() override {}
 
     EStop Start(CPlayhead& playhead, CFrameSteps& steps) override {
-        m_plan.Begin(m_settings, m_parts.outputs, m_parts.dataDir, m_parts.console);
+        m_plan.Begin(m_settings, m_parts.outputs, m_parts.dataDir, m_parts.console, m_parts.clears);
         if (m_settings.catchUp) {
             const EStop caught = CatchUp(playhead, steps);
             if (caught != EStop::None) {

@@ -61,6 +61,25 @@ bool ParseTimes(const std::string& text, std::vector<int>& times) {
     return !times.empty();
 }
 
+// A whole number of at most 5 digits, nothing else: no sign, no spaces.
+bool ParseCount(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::atoi(text.c_str());
+    return true;
+}
+
+// "K/N": segment K of N, N from 1 to kMostSegments and K from 1 to N.
+const int kMostSegments = 10000;
+bool ParseSegment(const std::string& text, int& k, int& n) {
+    const size_t slash = text.find('/');
+    return slash != std::string::npos && ParseCount(text.substr(0, slash), k) &&
+           ParseCount(text.substr(slash + 1), n) && n >= 1 && n <= kMostSegments && k >= 1 &&
+           k <= n;
+}
+
 const char* const kTimeExpected = "is not a show time like 65000 (milliseconds) or 1:05.000";
 
 // A row's setter: false with what is wrong with `value`, as the end of "option --fps: '0' ...".
@@ -95,6 +114,31 @@ bool CheckTogether(const SOptions& o, std::string& error) {
     if (s.check && s.edit) {
         error = "option --edit cannot go with --check, which plays nothing";
         return false;
+    }
+    if (s.segment > 0 || s.join > 0) {
+        const char* option = s.segment > 0 ? "--segment" : "--join";
+        if (s.segment > 0 && s.join > 0) {
+            error = "option --segment cannot go with --join: a run renders a segment or joins them";
+            return false;
+        }
+        if (s.videoFile.empty() || !Given(o, "--out")) {
+            error = std::string("option ") + option +
+                    " needs --video FILE (the joined video) and --out DIR (the segments' folder)";
+            return false;
+        }
+        const char* const others[] = {"--shots",       "--frames",
+                                      "--quick-start", "--verify",
+                                      "--list-clears", s.segment > 0 ? "--hash-frames" : nullptr};
+        for (const char* other : others) {
+            if (other != nullptr && Given(o, other)) {
+                error = std::string("option ") + option + " cannot go with " + other +
+                        (s.segment > 0 && std::strcmp(other, "--hash-frames") == 0
+                             ? ": the segment's manifest holds its frames' hashes (give it to "
+                               "--join)"
+                             : "");
+                return false;
+            }
+        }
     }
     if (o.crf >= 0) {
         if (s.videoFile.empty()) {
@@ -206,7 +250,9 @@ const std::vector<SOptionRow> kOptions = {
          return Set(ParseTimes(v, o.shots),
                     "is not a list of show times like 0,1000,2500 or 0:01.000,1:05.000", wrong);
      }},
-    {"--out", nullptr, "DIR", E::Path, "folder for --shots (default .)",
+    {"--out", nullptr, "DIR", E::Path,
+     "folder for --shots (default .); the segments' folder of\n"
+     "--segment and --join, which must exist",
      [](SOptions& o, V v, std::string&) { return (o.settings.shotsDir = v, true); }},
     {"--video", nullptr, "FILE", E::Path,
      "encode the show (or --start..--to) to FILE with ffmpeg at\n"
@@ -242,6 +288,28 @@ const std::vector<SOptionRow> kOptions = {
      "write every frame as DIR/frame_NNNNNN.png (lossless), N\n"
      "the frame's number from show time 0 at --fps, offscreen",
      [](SOptions& o, V v, std::string&) { return (o.settings.framesDir = v, true); }},
+    {"--segment", nullptr, "K/N", E::Value,
+     "with --video OUT and --out DIR: render segment K of N of\n"
+     "the stretch (--start..--to), silent, into\n"
+     "DIR/segment-K-of-N.EXT (EXT: OUT's) and its manifest\n"
+     "DIR/segment-K-of-N.json; OUT is not touched. Boundaries\n"
+     "fall where the frames before a segment are cheap to draw;\n"
+     "a segment already rendered from the same inputs is kept.\n"
+     "N is 1 to 10000 and at most the stretch's frames",
+     [](SOptions& o, V v, std::string& wrong) {
+         return Set(ParseSegment(v, o.settings.segment, o.settings.segments),
+                    "is not a segment K/N with N from 1 to 10000 and K from 1 to N", wrong);
+     }},
+    {"--join", nullptr, "N", E::Value,
+     "with --video OUT and --out DIR: check the N segments in DIR\n"
+     "against this render and join them into OUT with the music;\n"
+     "missing or stale ones are listed (\"segments to render:\n"
+     "K1,K2,...\") and the exit code is 3",
+     [](SOptions& o, V v, std::string& wrong) {
+         return Set(ParseCount(v, o.settings.join) && o.settings.join >= 1 &&
+                        o.settings.join <= kMostSegments,
+                    "is not a count of segments from 1 to 10000", wrong);
+     }},
     {"--gl-check", nullptr, nullptr, E::None, "report GL errors after every frame",
      [](SOptions& o, V, std::string&) { return (o.settings.glCheck = true, true); }},
     {"--verify", nullptr, nullptr, E::None,

@@ -22,6 +22,7 @@ class CRunReport;
 class CSoundtrack;
 class CStatsOverlay;
 struct SDisplayConfig;
+struct SKnownClears;
 struct SSettings;
 
 // Why a run of the frame loop stopped.
@@ -56,6 +57,7 @@ struct SRunParts {
     CRunReport& report;
     const std::vector<std::unique_ptr<CFrameOutput>>& outputs;
     const std::string& dataDir; // known once the show has found it, before the first run
+    const SKnownClears& clears; // what a survey has told already, before the first run
 };
 
 class CRun {

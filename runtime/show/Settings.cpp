@@ -101,6 +101,10 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
         }
     }
     s.music = startup.m_sound;
+    // A segment's sound comes with the join, made once for the whole stretch.
+    if (s.segment > 0) {
+        s.muted = true;
+    }
 
     s.glCheck = s.glCheck || s.verify || variables.glCheck;
     s.showStats = variables.showStats;

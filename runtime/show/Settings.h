@@ -76,6 +76,12 @@ struct SSettings {
     bool verify = false;
     std::string hashFile;
     bool listClears = false; // each frame on standard output with whether it cleared the picture
+    // --segment K/N: segment K (from 1) of N of the stretch, rendered silent into the folder
+    // --out names (shotsDir) beside its manifest; --join N: the N segments there joined into
+    // videoFile. 0: not asked.
+    int segment = 0;
+    int segments = 0;
+    int join = 0;
 
     bool glCheck = false;   // report GL errors after every frame
     bool showStats = false; // the statistics line at start (F1 toggles it)

@@ -21,6 +21,7 @@
 #include "ModuleCheck.h"
 #include "Overlay.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "OutputNames.h"
 #include "PicturesToLoad.h"
 #include "Playhead.h"
@@ -29,6 +30,9 @@
 #include "Run.h"
 #include "RunReport.h"
 #include "RuntimeState.h"
+#include "SegmentOutput.h"
+#include "SegmentPlan.h"
+#include "Segments.h"
 #include "Settings.h"
 #include "Soundtrack.h"
 #include "ShotsOutput.h"
@@ -36,8 +40,12 @@
 #include "System.h"
 #include "TextPanel.h"
 #include "Timeline.h"
+#include "UnseenPlan.h"
 #include "VerifyOutput.h"
+#include "VideoExport.h"
+#include "VideoFormat.h"
 #include "VideoOutput.h"
+#include "audio/Music.h"
 
 #include <GL/gl.h>
 
@@ -53,6 +61,8 @@ namespace {
 const int kExitOk = 0;
 const int kExitFailed = 1;
 const int kExitUsage = 2;
+// A join that finds segments missing or stale.
+const int kExitSegmentsToRender = 3;
 
 void Error(const std::string& line) {
     std::fprintf(stderr, "brimsel: %s\n", line.c_str());
@@ -67,8 +77,8 @@ public:
     CShow(SRuntimeState& state, const SSettings& settings)
         : m_state(state), m_settings(settings), m_pacer(settings.markFirstFrame),
           m_report(state.textures, settings.runReport),
-          m_run(CreateRun(SRunParts{settings, state.console, m_soundtrack, m_pacer, m_report,
-                                    m_outputs, m_dataDir})) {}
+          m_run(CreateRun(SRunParts{m_settings, state.console, m_soundtrack, m_pacer, m_report,
+                                    m_outputs, m_dataDir, m_knownClears})) {}
     ~CShow();
 
     int Run();
@@ -82,6 +92,15 @@ private:
     bool InitEffects();
     void OpenMusic();
     bool MusicLoaded();
+
+    // Segments of the stretch rendered apart (--segment) and joined (--join).
+    int Segments();
+    bool SegmentInputs(int segments);
+    bool Survey(std::vector<long long>& clears);
+    int RenderSegment();
+    bool AlreadyRendered(const SSegment& segment);
+    bool ReadSegment(int k, int n, SSegmentManifest& manifest, std::string& bad);
+    int Join();
 
     // The show: runs of the frame loop, then the outputs' end.
     int Play();
@@ -110,12 +129,17 @@ private:
     CEffect* FindEffect(const std::string& name) const;
 
     SRuntimeState& m_state;
-    const SSettings& m_settings;
+    // A copy: a segment's run plays its own part of the stretch into its own file.
+    SSettings m_settings;
     std::string m_dataDir;
     STimeline m_timeline;
     // Before everything that reads the music or the sound's clock, so that it goes after them.
     CSoundtrack m_soundtrack;
     int m_stopTime = 0;
+    // A segment's: the clears the plan was made from, its inputs and manifest so far.
+    SKnownClears m_knownClears;
+    SSegmentInputs m_inputs;
+    SSegmentManifest m_segmentManifest;
     std::unique_ptr<CDisplay> m_display;
     CFrameBuffer m_area;
     CFont m_font;
@@ -181,6 +205,12 @@ int CShow::Run() {
               TimeText(m_stopTime));
         return kExitFailed;
     }
+    if (m_settings.segment > 0 || m_settings.join > 0) {
+        const int segments = Segments();
+        if (segments >= 0) {
+            return segments;
+        }
+    }
     std::string shotsError;
     if (!CShotsOutput::CheckTimes(m_settings.shots, m_stopTime, m_run->GridFps(), shotsError)) {
         Error(shotsError);
@@ -245,6 +275,278 @@ bool CShow::LoadScript() {
                                 TimeText(m_timeline.EndTime()));
     }
     return ok;
+}
+
+// A segment's run or a join, once the script is loaded and the stretch known: the exit code
+// when the program ends here, or -1 when a segment is to be rendered.
+int CShow::Segments() {
+    const int n = m_settings.segment > 0 ? m_settings.segments : m_settings.join;
+    const int fps = m_settings.fps;
+    const long long frames =
+        GridFrameAtOrAfter(m_stopTime, fps) - GridFrameAtOrAfter(m_settings.startTime, fps);
+    if (n > frames) {
+        Error(std::string("option ") + (m_settings.segment > 0 ? "--segment" : "--join") + ": " +
+              std::to_string(n) + " segments, but the stretch " + TimeText(m_settings.startTime) +
+              "-" + TimeText(m_stopTime) + " holds " + std::to_string(frames) + " frames at " +
+              std::to_string(fps) + " fps");
+        return kExitUsage;
+    }
+    if (!SegmentInputs(n)) {
+        return kExitFailed;
+    }
+    return m_settings.join > 0 ? Join() : RenderSegment();
+}
+
+// What decides the frames and the file: the program, the script, every picture the effects
+// load, the music the script names, and the settings of the stretch and its encoding.
+bool CShow::SegmentInputs(int segments) {
+    std::string error;
+    SSegmentInputs& in = m_inputs;
+    if (!FileSha256("/proc/self/exe", true, in.program, error) ||
+        !FileSha256(m_dataDir + "/" + m_settings.scriptFile, true, in.script, error) ||
+        (!m_timeline.music.empty() &&
+         !FileSha256(m_dataDir + "/" + m_timeline.music, true, in.music, error))) {
+        Error("cannot fingerprint the inputs: " + error);
+        return false;
+    }
+    for (std::string name : PicturesToLoad(m_state.effects)) {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (!FileSha256(m_dataDir + "/" + name, true, in.pictures[name], error)) {
+            Error("cannot fingerprint the inputs: " + error);
+            return false;
+        }
+    }
+    const SSettings& s = m_settings;
+    in.settings = "size=" + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                  " fps=" + std::to_string(s.fps) + " start=" + std::to_string(s.startTime) +
+                  " to=" + std::to_string(m_stopTime) + " segments=" + std::to_string(segments) +
+                  " container=" + VideoContainerFor(s.videoFile)->extension +
+                  " crf=" + std::to_string(s.crf) + " preset=" + s.preset;
+    return true;
+}
+
+// Every frame from 0:00 to the stretch's end, told by the program run at the smallest size
+// (UnseenPlan.h): the grid frames that clear the whole picture.
+bool CShow::Survey(std::vector<long long>& clears) {
+    const int fps = m_settings.fps;
+    CSelfRun survey;
+    const std::vector<std::string> args = {
+        "--headless",        "--mute", "--data", m_dataDir, "--fps",
+        std::to_string(fps), "--size", "16x16",  "--to",    std::to_string(m_stopTime),
+        "--list-clears"};
+    if (!survey.Start(args)) {
+        return false;
+    }
+    long long told = 0;
+    m_knownClears.known = true;
+    for (std::string line; survey.ReadLine(line);) {
+        SSurveyedFrame frame;
+        if (!ReadSurveyLine(line, frame)) {
+            continue;
+        }
+        if (frame.time != GridFrameTime(told, fps)) {
+            return false;
+        }
+        if (frame.cleared) {
+            m_knownClears.times.push_back(frame.time);
+            clears.push_back(told);
+        }
+        ++told;
+    }
+    return told == GridFrameAtOrAfter(m_stopTime, fps);
+}
+
+// Plans the segments and makes this run play segment K of them into its own file, unless it
+// is there already from the same inputs.
+int CShow::RenderSegment() {
+    const SSettings& s = m_settings;
+    std::vector<long long> clears;
+    if (!Survey(clears)) {
+        Error("the survey of the clears failed: the segments cannot be planned");
+        return kExitFailed;
+    }
+    const std::vector<SSegment> plan =
+        PlanSegments(GridFrameAtOrAfter(s.startTime, s.fps), GridFrameAtOrAfter(m_stopTime, s.fps),
+                     clears, s.segments, MeasuredFrameCosts());
+    const SSegment segment = plan[static_cast<size_t>(s.segment - 1)];
+    const int start = static_cast<int>(GridFrameTime(segment.first, s.fps));
+    const int end = static_cast<int>(GridFrameTime(segment.first + segment.frames, s.fps));
+    const std::string name =
+        "segment " + std::to_string(s.segment) + "/" + std::to_string(s.segments);
+    m_segmentManifest.segment = s.segment;
+    m_segmentManifest.segments = s.segments;
+    m_segmentManifest.inputs = m_inputs;
+    m_segmentManifest.first = start;
+    const std::string file =
+        SegmentFile(s.shotsDir, s.segment, s.segments, VideoContainerFor(s.videoFile)->extension);
+    m_settings.videoFile = file;
+    if (AlreadyRendered(segment)) {
+        Say(name + " is already rendered");
+        return kExitOk;
+    }
+    long long unseen = 0;
+    long long full = 0;
+    UnseenBefore(segment.first, clears, unseen, full);
+    Say(name + ": " + TimeText(start) + "-" + TimeText(end) + ", " +
+        std::to_string(segment.frames) + " frames, " + std::to_string(unseen) +
+        " unseen frames before it (" + std::to_string(full) + " at the full size)");
+    m_settings.startTime = start;
+    m_settings.catchUp = start > 0;
+    m_stopTime = end;
+    return -1;
+}
+
+// Whether the segment's file and manifest are there and are those of this render.
+bool CShow::AlreadyRendered(const SSegment& segment) {
+    SSegmentManifest manifest;
+    std::string bad;
+    return ReadSegment(m_settings.segment, m_settings.segments, manifest, bad) &&
+           manifest.first == m_segmentManifest.first &&
+           static_cast<long long>(manifest.frames.size()) == segment.frames &&
+           manifest.frames.front().first == manifest.first;
+}
+
+// Reads segment K of N in the segments' folder and checks it against this render's inputs:
+// false with the end of the line that says why it will not do ("missing").
+bool CShow::ReadSegment(int k, int n, SSegmentManifest& manifest, std::string& bad) {
+    const std::string& dir = m_settings.shotsDir;
+    const std::string file =
+        SegmentFile(dir, k, n, VideoContainerFor(m_settings.videoFile)->extension);
+    const std::string manifestFile = SegmentManifestFile(dir, k, n);
+    if (!PathExists(file) || !PathExists(manifestFile)) {
+        bad = "missing";
+        return false;
+    }
+    std::string json;
+    std::string error;
+    if (!ReadFileInPieces(
+            manifestFile, false,
+            [&json](const void* data, size_t size) {
+                json.append(static_cast<const char*>(data), size);
+            },
+            error) ||
+        !ReadManifest(json, manifest, error)) {
+        bad = "rendered from other inputs (its manifest cannot be read: " + error + ")";
+        return false;
+    }
+    if (manifest.segment != k || manifest.segments != n) {
+        bad = "rendered from other inputs (its manifest is that of segment " +
+              std::to_string(manifest.segment) + "/" + std::to_string(manifest.segments) + ")";
+        return false;
+    }
+    const std::string changed = ChangedInputs(manifest.inputs, m_inputs);
+    if (!changed.empty()) {
+        bad = "rendered from other inputs (" + changed + ")";
+        return false;
+    }
+    std::string sha;
+    if (!FileSha256(file, false, sha, error) || sha != manifest.fileSha ||
+        manifest.fileFrames != static_cast<long long>(manifest.frames.size()) ||
+        manifest.frames.empty()) {
+        bad = "its file is not the one its manifest lists";
+        return false;
+    }
+    return true;
+}
+
+// Checks the N segments, then joins them with the stretch's music into the video file.
+int CShow::Join() {
+    const SSettings& s = m_settings;
+    const int n = s.join;
+    const int fps = s.fps;
+    std::vector<SSegmentManifest> manifests(static_cast<size_t>(n));
+    std::vector<int> stale;
+    // The grid frame the next segment must begin at; -1 after a segment that will not do.
+    long long next = GridFrameAtOrAfter(s.startTime, fps);
+    const long long end = GridFrameAtOrAfter(m_stopTime, fps);
+    for (int k = 1; k <= n; ++k) {
+        SSegmentManifest& m = manifests[static_cast<size_t>(k - 1)];
+        std::string bad;
+        bool ok = ReadSegment(k, n, m, bad);
+        if (ok) {
+            // Its frames, one after the other on the grid, from where the one before ended.
+            long long frame = GridFrameAtOrAfter(m.first, fps);
+            bool onGrid = next < 0 || frame == next;
+            for (const auto& f : m.frames) {
+                onGrid = onGrid && f.first == GridFrameTime(frame++, fps);
+            }
+            if (!onGrid || (k == n && frame != end)) {
+                ok = false;
+                bad = k == 1 ? "its frames do not begin the stretch, frame after frame"
+                             : "its frames do not follow segment " + std::to_string(k - 1) +
+                                   "'s, frame after frame";
+                if (onGrid) {
+                    bad = "its frames do not end the stretch at " + TimeText(m_stopTime);
+                }
+            }
+            next = frame;
+        }
+        if (!ok) {
+            Say("segment " + std::to_string(k) + "/" + std::to_string(n) + ": " + bad);
+            stale.push_back(k);
+            next = -1;
+        }
+    }
+    if (!stale.empty()) {
+        std::string list;
+        for (const int k : stale) {
+            list += (list.empty() ? "" : ",") + std::to_string(k);
+        }
+        Say("segments to render: " + list);
+        return kExitSegmentsToRender;
+    }
+    // The concat list names the segments as this program named them, in its folder, single
+    // quoted as ffmpeg's concat syntax has it.
+    const std::string listFile = s.shotsDir + "/join-of-" + std::to_string(n) + ".txt";
+    {
+        COutputFile list(listFile);
+        std::string text = "ffconcat version 1.0\n";
+        for (int k = 1; k <= n; ++k) {
+            std::string name = SegmentFile(".", k, n, VideoContainerFor(s.videoFile)->extension);
+            name = name.substr(2);
+            text += "file '" + name + "'\n";
+        }
+        if (list.File() == nullptr || std::fputs(text.c_str(), list.File()) < 0 || !list.Commit()) {
+            Error("cannot write " + listFile + ": " + list.Error());
+            return kExitFailed;
+        }
+    }
+    if (!MusicLoaded()) {
+        return kExitFailed;
+    }
+    const long long frames = end - GridFrameAtOrAfter(s.startTime, fps);
+    SVideoSound sound;
+    if (s.music && !s.muted && m_soundtrack.HasMusic()) {
+        sound.music = &m_soundtrack.Music();
+        sound.fromFrame = CMusic::FrameAt(static_cast<int64_t>(s.startTime));
+        sound.frames = static_cast<int>(frames);
+    }
+    CVideoExport video;
+    std::string error;
+    if (!video.Join(s.videoFile, listFile, fps, frames, error, sound)) {
+        Error(error);
+        return kExitFailed;
+    }
+    if (!s.hashFile.empty()) {
+        COutputFile hashes(s.hashFile);
+        bool written = hashes.File() != nullptr;
+        for (const SSegmentManifest& m : manifests) {
+            for (const auto& f : m.frames) {
+                written = written && std::fprintf(hashes.File(), "%d %016llx\n", f.first,
+                                                  static_cast<unsigned long long>(f.second)) > 0;
+            }
+        }
+        if (!written || !hashes.Commit()) {
+            Error("cannot write " + s.hashFile + ": " + hashes.Error());
+            return kExitFailed;
+        }
+    }
+    if (video.Replaced()) {
+        Say("replacing existing " + s.videoFile);
+    }
+    Say("video written to " + s.videoFile + " (" + std::to_string(frames) + " frames, " +
+        std::to_string(n) + " segments)");
+    return kExitOk;
 }
 
 // Checks what a show needs before it plays: the script (already parsed) and every effect's
@@ -341,7 +643,13 @@ bool CShow::OpenOutputs() {
             return false;
         }
         video->ReportReadBack(s.runReport);
+        const CVideoOutput& written = *video;
         m_outputs.push_back(std::move(video));
+        if (s.segment > 0) {
+            m_outputs.push_back(std::make_unique<CSegmentOutput>(
+                m_segmentManifest, SegmentManifestFile(s.shotsDir, s.segment, s.segments),
+                s.videoFile, written));
+        }
     }
     if (!s.framesDir.empty()) {
         std::string error;

@@ -7,6 +7,7 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -35,7 +36,7 @@ bool ReadSurveyLine(const std::string& line, SSurveyedFrame& frame) {
 
 void CUnseenPlan::Begin(const SSettings& settings,
                         const std::vector<std::unique_ptr<CFrameOutput>>& outputs,
-                        const std::string& dataDir, CConsole& console) {
+                        const std::string& dataDir, CConsole& console, const SKnownClears& known) {
     m_seenFrames.clear();
     m_clears.clear();
     m_surveyed = -1;
@@ -68,6 +69,11 @@ void CUnseenPlan::Begin(const SSettings& settings,
         return;
     }
     std::sort(m_seenFrames.begin(), m_seenFrames.end());
+    if (known.known) {
+        m_clears = known.times;
+        m_surveyed = INT_MAX;
+        return;
+    }
     const std::vector<std::string> args = {
         "--headless",        "--mute", "--data", dataDir, "--fps",
         std::to_string(fps), "--size", "16x16",  "--to",  std::to_string(m_seenFrames.back() + 1),

@@ -40,12 +40,20 @@ std::string SurveyLine(const SSurveyedFrame& frame);
 // False for a line that is not a frame's (the program's own lines in between).
 bool ReadSurveyLine(const std::string& line, SSurveyedFrame& frame);
 
+// Clears a survey has already told, from 0:00 to past the run's last frame: a segment's run
+// takes those its plan was made from (SegmentPlan.h) instead of surveying again.
+struct SKnownClears {
+    bool known = false;
+    std::vector<int> times; // show times, ascending
+};
+
 class CUnseenPlan {
 public:
     // Before a run: the seen frames that show what came before them (the first frame of a late
-    // start, the frames the outputs keep), and the survey started when there are any.
+    // start, the frames the outputs keep), and the survey started when there are any and the
+    // clears are not `known` already.
     void Begin(const SSettings& settings, const std::vector<std::unique_ptr<CFrameOutput>>& outputs,
-               const std::string& dataDir, CConsole& console);
+               const std::string& dataDir, CConsole& console, const SKnownClears& known);
     // The size, in eighths per side, of the unseen frame at `time`, counted for the run report.
     int Eighths(int time);
     long long Small() const { return m_small; }

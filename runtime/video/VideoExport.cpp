@@ -12,6 +12,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -370,6 +371,111 @@ double CVideoExport::ReadMs(double part) const {
     std::sort(sorted.begin(), sorted.end());
     const size_t at = static_cast<size_t>(part * static_cast<double>(sorted.size() - 1) + 0.5);
     return sorted[std::min(at, sorted.size() - 1)];
+}
+
+namespace {
+
+// The video frames of the file open at `fd`, as ffprobe counts its packets (one a frame in the
+// files the export writes); -1 with `error` when it cannot say.
+long long CountFrames(int fd, std::FILE* log, std::string& error) {
+    std::unique_ptr<std::FILE, SLogClose> out(std::tmpfile());
+    if (out == nullptr) {
+        error = std::string("cannot count the joined frames: ") + std::strerror(errno);
+        return -1;
+    }
+    CChildProcess probe;
+    const int spawned = probe.Start(
+        "ffprobe",
+        {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+         "stream=nb_read_packets", "-of", "csv=p=0",
+         "file:/proc/self/fd/" + std::to_string(kOutputFd)},
+        {{-1, 0}, {DescriptorOf(out.get()), 1}, {DescriptorOf(log), 2}, {fd, kOutputFd}});
+    if (spawned != 0) {
+        error = spawned == ENOENT ? "ffprobe is not on the PATH (apt-get install ffmpeg)"
+                                  : std::string("cannot start ffprobe: ") + std::strerror(spawned);
+        return -1;
+    }
+    const SChildEnd end = probe.Wait();
+    const std::string said = AllOutput(out.get());
+    char* rest = nullptr;
+    const long long frames = std::strtoll(said.c_str(), &rest, 10);
+    if (!end.Succeeded() || said.empty() || *rest != '\0' || frames < 0) {
+        error = "ffprobe cannot count its frames" + Quoted(AllOutput(log));
+        return -1;
+    }
+    return frames;
+}
+
+} // namespace
+
+bool CVideoExport::Join(const std::string& file, const std::string& list, int fps, long long frames,
+                        std::string& error, const SVideoSound& sound) {
+    m_impl.reset();
+    m_file = file;
+    m_replaced = false;
+    const bool withSound = sound.music != nullptr && sound.frames > 0;
+    SVideoEncoding encode;
+    encode.container = VideoContainerFor(file);
+    if (encode.container == nullptr) {
+        error = "cannot join video into " + file + ": no container for its name (use " +
+                AcceptedVideoContainers() + ")";
+        return false;
+    }
+    encode.output = "/proc/self/fd/" + std::to_string(kOutputFd);
+    encode.fps = fps;
+    encode.concatList = list;
+    if (withSound) {
+        encode.soundFd = kSoundFd;
+        encode.soundRate = CMusic::kRate;
+        encode.soundChannels = CMusic::kChannels;
+    }
+    auto s = std::make_unique<SImpl>();
+    s->file = file;
+    s->fps = fps;
+    std::string reason;
+    if (!s->partial.Create(file, reason)) {
+        error = "cannot join video into " + file + ": " + reason;
+        return false;
+    }
+    s->log.reset(std::tmpfile());
+    CFd soundIn;
+    if (s->log == nullptr || (withSound && !OpenPipe(soundIn, s->soundPipe))) {
+        error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+        return false;
+    }
+    if (!s->Spawn(encode, -1, withSound ? soundIn.Get() : -1, error)) {
+        return false;
+    }
+    soundIn.Close();
+    SImpl& impl = *s;
+    if (withSound) {
+        s->sound = sound;
+        try {
+            s->soundWriter = std::thread([&impl] { impl.SoundLoop(); });
+        } catch (const std::system_error& failure) {
+            error = "cannot join video into " + file +
+                    ": cannot start a thread: " + failure.code().message();
+            return false;
+        }
+    }
+    const SChildEnd end = s->Close();
+    if (s->soundFailed || !end.Succeeded()) {
+        error = s->FailureLine(end);
+        return false;
+    }
+    const long long joined = CountFrames(s->partial.Fd(), s->log.get(), reason);
+    if (joined != frames) {
+        error = "cannot join video into " + file + ": " +
+                (joined < 0 ? reason
+                            : "the joined file holds " + std::to_string(joined) + " frames, not " +
+                                  std::to_string(frames));
+        return false;
+    }
+    if (!s->partial.Commit(reason, m_replaced)) {
+        error = "cannot join video into " + file + ": " + reason;
+        return false;
+    }
+    return true;
 }
 
 void CVideoExport::Abort() {

@@ -48,6 +48,11 @@ public:
     bool Finish(std::string& error);
     // Stops ffmpeg and removes the partial file.
     void Abort();
+    // Joins the video of the files that ffmpeg's concat list `list` names into `file`, copied
+    // as it is, with `sound` encoded beside it as Open would for `fps`; the file takes its name
+    // only when ffprobe counts `frames` frames in it. False with one line of reason.
+    bool Join(const std::string& file, const std::string& list, int fps, long long frames,
+              std::string& error, const SVideoSound& sound = SVideoSound());
     // After a Finish that succeeded: whether a file of that name was there before and is now
     // replaced.
     bool Replaced() const { return m_replaced; }

@@ -48,12 +48,16 @@ SCrfScale CrfScale(EVideoCodec codec) {
 }
 
 std::vector<std::string> FfmpegArguments(const SVideoEncoding& e) {
-    const std::string size = std::to_string(e.width) + "x" + std::to_string(e.height);
-    std::vector<std::string> args = {
-        "ffmpeg",   "-hide_banner", "-nostats", "-loglevel",  "error",
-        "-nostdin", "-y",           "-f",       "rawvideo",   "-pixel_format",
-        "rgba",     "-video_size",  size,       "-framerate", std::to_string(e.fps),
-        "-i",       "pipe:0"};
+    const bool join = !e.concatList.empty();
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel",
+                                     "error",  "-nostdin",     "-y"};
+    if (join) {
+        args.insert(args.end(), {"-f", "concat", "-i", "file:" + e.concatList});
+    } else {
+        const std::string size = std::to_string(e.width) + "x" + std::to_string(e.height);
+        args.insert(args.end(), {"-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size,
+                                 "-framerate", std::to_string(e.fps), "-i", "pipe:0"});
+    }
     const bool withSound = e.soundFd >= 0;
     if (withSound) {
         args.insert(args.end(),
@@ -61,22 +65,29 @@ std::vector<std::string> FfmpegArguments(const SVideoEncoding& e) {
                      std::to_string(e.soundChannels), "-i", "pipe:" + std::to_string(e.soundFd),
                      "-map", "0:v:0", "-map", "1:a:0"});
     }
-    // GL reads rows bottom first; vflip turns the picture upright. The conversion to YUV uses
-    // the BT.709 matrix into the limited (16-235) range, and the tags say so, so that players
-    // decode the colours that were drawn.
-    args.insert(args.end(),
-                {"-vf", "vflip,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
-                 "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-                 "-color_range", "tv"});
     const std::string crf = std::to_string(e.crf);
-    if (e.container->video == EVideoCodec::VP9) {
-        // Constant quality needs the bit rate cap off. VP9 encodes several times slower than
-        // H.264: "good" at speed 5 with row threads is the fastest setting whose file stays
-        // near the H.264 one in size ("realtime" makes it ten times larger at the same crf).
-        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", crf, "-b:v", "0", "-deadline",
-                                 "good", "-cpu-used", "5", "-row-mt", "1"});
+    if (join) {
+        // The segments were encoded with this command line's settings; their colour tags go
+        // with the copied stream.
+        args.insert(args.end(), {"-c:v", "copy"});
     } else {
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", e.preset, "-crf", crf});
+        // GL reads rows bottom first; vflip turns the picture upright. The conversion to YUV
+        // uses the BT.709 matrix into the limited (16-235) range, and the tags say so, so that
+        // players decode the colours that were drawn.
+        args.insert(args.end(),
+                    {"-vf", "vflip,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                     "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                     "-color_range", "tv"});
+        if (e.container->video == EVideoCodec::VP9) {
+            // Constant quality needs the bit rate cap off. VP9 encodes several times slower
+            // than H.264: "good" at speed 5 with row threads is the fastest setting whose file
+            // stays near the H.264 one in size ("realtime" makes it ten times larger at the
+            // same crf).
+            args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", crf, "-b:v", "0", "-deadline",
+                                     "good", "-cpu-used", "5", "-row-mt", "1"});
+        } else {
+            args.insert(args.end(), {"-c:v", "libx264", "-preset", e.preset, "-crf", crf});
+        }
     }
     if (withSound) {
         if (e.container->opus) {

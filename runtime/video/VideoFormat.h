@@ -54,9 +54,12 @@ struct SVideoEncoding {
     int soundFd = -1;
     int soundRate = 48000;
     int soundChannels = 2;
+    // A join: the video is the files that ffmpeg's concat list `concatList` names, copied as
+    // they are (no frames on standard input, nothing encoded); empty: frames are encoded.
+    std::string concatList;
 };
 
 // The whole ffmpeg command line, program name first. Frames come on standard input as RGBA
 // rows, bottom row first; they leave as BT.709 limited-range YUV 4:2:0 with the colour tags
-// that make players decode them so.
+// that make players decode them so. A join copies the listed files' video instead.
 std::vector<std::string> FfmpegArguments(const SVideoEncoding& encoding);
