@@ -230,6 +230,38 @@ INSTANTIATE_TEST_SUITE_P(
                       SFarmCase{"SlurmCancelled", true, "cancel", "segment 2/3 cancelled, see "}),
     CaseName);
 
+// --partition, --time, --mem and --cpus-per-task reach sbatch: values the cluster cannot meet
+// are refused with sbatch's own reason, and nothing is submitted.
+TEST(RenderFarmSlurmOptions, ReachSbatch) {
+    if (!CCluster::Get().Why().empty()) {
+        GTEST_SKIP() << "no Slurm cluster: " << CCluster::Get().Why();
+    }
+    CTempDir dir;
+    const struct {
+        std::vector<std::string> words;
+        const char* said;
+    } cases[] = {
+        {{"--partition", "nosuch"}, "Invalid partition name specified"},
+        {{"--time", "soon"}, "Invalid --time specification"},
+        {{"--mem", "64T"}, "Requested node configuration is not available"},
+        // The nodes have two CPUs each.
+        {{"--cpus-per-task", "3"}, "Requested node configuration is not available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        const SRun run =
+            Farm(dir.Dir(), Join({{"--segments", "2"}, kStretch, c.words, {"out.mp4"}}),
+                 CCluster::Get().Env());
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        const std::vector<std::string> lines = LinesStartingWith(run.output, "render-farm: ");
+        ASSERT_EQ(lines.size(), 1u) << run.output;
+        EXPECT_EQ(lines[0].rfind("render-farm: sbatch refused the job (sbatch: error: ", 0), 0u)
+            << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+        EXPECT_EQ(Shell(CCluster::Get().Env() + "squeue -h -o %i").output, "");
+    }
+}
+
 // Two renders of one output started together: the second refuses at once while the first
 // holds the work folder, and the first's video is whole and its own.
 TEST(RenderFarmLock, ASecondRenderOfTheSameOutputRefuses) {
