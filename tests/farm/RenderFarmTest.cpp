@@ -50,7 +50,8 @@ protected:
         if (GetParam().slurm && !CCluster::Get().Why().empty()) {
             GTEST_SKIP() << "no Slurm cluster: " << CCluster::Get().Why();
         }
-        // The program wrapped: it notes each segment it is asked for, and segment 2 goes
+        // The program wrapped: it notes each segment it is asked for with the software
+        // renderer's thread count (LP_NUM_THREADS), and segment 2 goes
         // wrong while the file FAULT exists (held: it says so in HELD and waits to be ended).
         WriteFile(m_dir.Path("brimsel"),
                   "#!/bin/sh\n"
@@ -60,7 +61,7 @@ protected:
                   "    [ \"$prev\" = --segment ] && segment=$a\n"
                   "    prev=$a\n"
                   "done\n"
-                  "[ -n \"$segment\" ] && echo \"$segment\" >> " +
+                  "[ -n \"$segment\" ] && echo \"$segment ${LP_NUM_THREADS:-unset}\" >> " +
                       Quote(m_dir.Path("calls.txt")) +
                       "\n"
                       "if [ \"$segment\" = 2/3 ] && [ -e " +
@@ -92,7 +93,9 @@ protected:
                       m_dir.Path("out.mp4")}});
     }
 
-    SRun Render() const { return Farm(m_dir.Dir(), Words(), Env()); }
+    SRun Render(const std::string& env = "") const {
+        return Farm(m_dir.Dir(), Words(), Env() + env);
+    }
 
     std::string WorkFile(const std::string& name) const {
         return m_dir.Path(".out.mp4.segments/" + name);
@@ -118,7 +121,9 @@ TEST_P(RenderFarmJoinTest, SegmentsJoinIntoTheFramesOfASingleExport) {
     EXPECT_NE(farm.output.find("segments 3/3 done"), std::string::npos) << farm.output;
     std::vector<std::string> calls = Lines(ReadFile(m_dir.Path("calls.txt")));
     std::sort(calls.begin(), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
+    // Threads as the segment's CPUs: one each here, a node's two on the cluster.
+    const std::string threads = GetParam().slurm ? " 2" : " 1";
+    EXPECT_EQ(calls, (std::vector<std::string>{"1/3" + threads, "2/3" + threads, "3/3" + threads}));
     EXPECT_EQ(ReadFile(m_dir.Path("farm.txt")), expected);
     if (GetParam().slurm) {
         // Each task's first line names its host.
@@ -204,10 +209,11 @@ TEST_P(RenderFarmFaultTest, AFailedSegmentFailsTheRenderAndARerunRendersOnlyIt) 
 
     std::remove(m_dir.Path("FAULT").c_str());
     std::remove(m_dir.Path("calls.txt").c_str());
-    const SRun rerun = Render();
+    // A thread count of the user's own is kept.
+    const SRun rerun = Render("LP_NUM_THREADS=3 ");
     ASSERT_EQ(rerun.exitCode, 0) << rerun.output;
     EXPECT_NE(rerun.output.find("3 segments, 1 to render"), std::string::npos) << rerun.output;
-    EXPECT_EQ(Lines(ReadFile(m_dir.Path("calls.txt"))), std::vector<std::string>{"2/3"});
+    EXPECT_EQ(Lines(ReadFile(m_dir.Path("calls.txt"))), std::vector<std::string>{"2/3 3"});
     EXPECT_EQ(FrameCount(m_dir.Path("out.mp4")), kFrames);
     EXPECT_EQ(ReadFile(m_dir.Path("farm.txt")), SingleExportHashes(m_dir, kExport));
 }
