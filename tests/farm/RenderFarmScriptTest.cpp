@@ -1,7 +1,7 @@
-// tools/render-farm reads the soundtrack from the script's music line as the program reads the
-// script: with an editor's UTF-8 byte order mark before the first line, Windows line ends,
-// blanks before the keyword and a comment after the name, the joined video carries the music.
-#include "ProgramRun.h"
+// tools/render-farm's join puts the soundtrack of the script in --data under the picture, as
+// the program reads the script's music line: with an editor's UTF-8 byte order mark before the
+// first line, Windows line ends, blanks before the keyword and a comment after the name.
+#include "FarmRun.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include <string>
 
-using namespace progrun;
+using namespace farmrun;
 
 namespace {
 
@@ -55,15 +55,9 @@ TEST(RenderFarmScript, TheMusicLineIsReadAsTheProgramReadsIt) {
         ASSERT_EQ(Shell("cp '" + module + "' '" + data.Path("music/song.xm") + "'").exitCode, 0);
         const std::string out = data.Path("out.mp4");
         const SRun render =
-            Shell("BRIMSEL_DATA='" + data.Dir() + "' " + BRIMSEL_TEST_DATA_DIR +
-                  "/tools/render-farm --local --segments 1 --size 64x36 --fps 10 --brimsel '" +
-                  Brimsel() + "' '" + out + "' 2>&1");
+            Farm(data.Dir(), {"--local", "--segments", "1", "--size", "64x36", "--fps", "10",
+                              "--data", data.Dir(), "--brimsel", Brimsel(), out});
         ASSERT_EQ(render.exitCode, 0) << render.output;
-        const std::string audio =
-            Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name "
-                  "-of csv=p=0 '" +
-                  out + "'")
-                .output;
-        EXPECT_EQ(audio, "aac\n") << "no music in the video";
+        EXPECT_EQ(Probe(out, "a:0", "codec_name")["codec_name"], "aac") << "no music in the video";
     }
 }

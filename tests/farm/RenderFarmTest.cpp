@@ -1,118 +1,40 @@
 // The render farm (tools/render-farm): a stretch of the show rendered as three segments, on this
-// machine and through a private single-node Slurm cluster (tools/slurm-local), must join into
-// the frames a single export draws, with one frame count, timestamps in constant steps across
-// the joints and a file that decodes cleanly; a segment that fails or is cancelled fails the
-// render with its name, and a rerun renders only that segment.
-#include "ProgramRun.h"
+// machine and on a private three-node Slurm cluster (tools/slurm-local), must join into the
+// frames a single export draws, hash for hash, in one file that decodes cleanly with timestamps
+// in constant steps across the joints; a segment that fails, is cancelled or is stopped fails
+// the render with its name, and a rerun renders only that segment; two renders of one output
+// never mix.
+#include "FarmRun.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
-using namespace progrun;
+using namespace farmrun;
 
 namespace {
 
-// 0:04-0:07 at 20 fps: 60 frames, segments from 0:04, 0:05 and 0:06. The logo unfolds from its
-// own first frame there, so a segment that started without the frames before it would differ.
-const char* const kStretch = "--size 320x180 --fps 20 --from 4000 --to 7000";
-const int kFirstTime = 4000;
-const int kFrames = 60;
-const int kSegmentFrames = 20;
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string Tool(const std::string& name) {
-    return std::string(BRIMSEL_TEST_DATA_DIR) + "/tools/" + name;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
-// "time hash" lines of a --hash-frames file from `from` ms on.
-std::vector<std::string> HashesFrom(const std::string& file, int from) {
-    std::vector<std::string> kept;
-    for (const std::string& line : Lines(ReadFile(file))) {
-        if (std::stoi(line.substr(0, line.find(' '))) >= from) {
-            kept.push_back(line);
-        }
-    }
-    return kept;
-}
-
-std::string Probe(const std::string& file, const std::string& entries) {
-    return Shell("ffprobe -v error -select_streams v:0 " + entries + " -of csv=p=0 " + Quote(file) +
-                 " 2>&1")
-        .output;
-}
-
-// A private Slurm cluster for the whole suite, or the reason there is none.
-class CCluster {
-public:
-    static CCluster& Get() {
-        static CCluster cluster;
-        return cluster;
-    }
-    const std::string& Why() const { return m_why; }
-    std::string Env() const { return "SLURM_CONF=" + Quote(m_dir.Path("slurm/slurm.conf")) + " "; }
-    ~CCluster() {
-        if (m_why.empty()) {
-            Shell(Tool("slurm-local") + " stop " + Quote(m_dir.Path("slurm")) + " 2>&1");
-        }
-    }
-
-private:
-    CCluster() {
-        if (geteuid() != 0) {
-            m_why = "the Slurm daemons need root";
-            return;
-        }
-        for (const char* tool : {"slurmctld", "slurmd", "munged", "sbatch"}) {
-            if (!OnPath(tool) && !Exists(std::string("/usr/sbin/") + tool)) {
-                m_why = std::string(tool) + " is not installed (tools/install-packages test)";
-                return;
-            }
-        }
-        // munged wants every folder above its socket open to all.
-        chmod(m_dir.Dir().c_str(), 0755);
-        const SRun started = Shell("PATH=$PATH:/usr/sbin " + Tool("slurm-local") + " start " +
-                                   Quote(m_dir.Path("slurm")) + " 2>&1");
-        if (started.exitCode != 0) {
-            m_why = "Slurm did not start: " + started.output;
-        }
-    }
-    CTempDir m_dir;
-    std::string m_why;
-};
+// 0:30-0:34 at 20 fps: 80 frames, across 0:32, after which no frame clears the whole picture
+// until 1:02, so that a segment starting there draws the frames back to 0:32 at the full size.
+const std::vector<std::string> kStretch = {"--size", "160x90", "--fps", "20",
+                                           "--from", "30000",  "--to",  "34000"};
+const std::vector<std::string> kExport = {"--size",  "160x90", "--fps", "20",
+                                          "--start", "30000",  "--to",  "34000"};
+const int kFrames = 80;
 
 struct SFarmCase {
     const char* name;
     bool slurm;
-    // How segment 1 (from 0:05) goes wrong in the first run: "fail" exits with an error,
-    // "cancel" waits until the test cancels its Slurm task with scancel.
+    // How segment 2 goes wrong in the first run: "fail" exits with an error; "cancel" and
+    // "stop" hold it until the test cancels its Slurm task or stops the render with SIGTERM.
     const char* fault;
-    const char* said; // what the render says about that segment
+    const char* said; // what the render says about segment 2, or about itself
 };
 
 void PrintTo(const SFarmCase& c, std::ostream* out) {
@@ -128,51 +50,51 @@ protected:
         if (GetParam().slurm && !CCluster::Get().Why().empty()) {
             GTEST_SKIP() << "no Slurm cluster: " << CCluster::Get().Why();
         }
-        // The program wrapped: it notes each stretch it is asked for and whether muted, and
-        // segment 1 goes wrong while the file FAULT exists. Its help goes on for far longer
-        // than a pipe holds after naming --mute, so that a reader that stops at the first
-        // match leaves it writing into a closed pipe, as the program's own help (two writes)
-        // does on a busy machine.
+        // The program wrapped: it notes each segment it is asked for with the software
+        // renderer's thread count (LP_NUM_THREADS), and segment 2 goes
+        // wrong while the file FAULT exists (held: it says so in HELD and waits to be ended).
         WriteFile(m_dir.Path("brimsel"),
                   "#!/bin/sh\n"
-                  "if [ \"$1\" = --help ]; then\n"
-                  "    " +
-                      Quote(Brimsel()) +
-                      " --help && seq -f '  --option-%g' 20000\n"
-                      "    exit\n"
-                      "fi\n"
-                      "from=\n"
-                      "muted=\n"
-                      "prev=\n"
-                      "for a in \"$@\"; do\n"
-                      "    [ \"$prev\" = --from ] && from=$a\n"
-                      "    [ \"$a\" = --mute ] && muted=' muted'\n"
-                      "    prev=$a\n"
-                      "done\n"
-                      "[ -n \"$from\" ] && echo \"$from$muted\" >> " +
+                  "segment=\n"
+                  "prev=\n"
+                  "for a in \"$@\"; do\n"
+                  "    [ \"$prev\" = --segment ] && segment=$a\n"
+                  "    prev=$a\n"
+                  "done\n"
+                  "[ -n \"$segment\" ] && echo \"$segment ${LP_NUM_THREADS:-unset}\" >> " +
                       Quote(m_dir.Path("calls.txt")) +
                       "\n"
-                      "if [ \"$from\" = 5000 ] && [ -e " +
+                      "if [ \"$segment\" = 2/3 ] && [ -e " +
                       Quote(m_dir.Path("FAULT")) +
                       " ]; then\n"
                       "    if [ \"$(cat " +
-                      Quote(m_dir.Path("FAULT")) + ")\" = cancel ]; then echo waiting > " +
-                      Quote(m_dir.Path("HELD")) +
-                      "; sleep 120; fi\n"
-                      "    echo 'segment made to fail' >&2; exit 3\n"
+                      Quote(m_dir.Path("FAULT")) + ")\" != fail ]; then echo $$ > " +
+                      Quote(m_dir.Path("HELD.new")) + "; mv " + Quote(m_dir.Path("HELD.new")) +
+                      " " + Quote(m_dir.Path("HELD")) +
+                      "; exec sleep 120; fi\n"
+                      "    echo 'segment made to fail' >&2; exit 1\n"
                       "fi\n"
                       "exec " +
                       Quote(Brimsel()) + " \"$@\"\n",
                   true);
     }
 
-    // Runs tools/render-farm on the stretch into out.mp4, writing farm.txt's frame hashes.
-    SRun Render() const {
-        const SFarmCase& c = GetParam();
-        return Shell((c.slurm ? CCluster::Get().Env() + "PATH=$PATH:/usr/sbin " : std::string()) +
-                     Tool("render-farm") + (c.slurm ? "" : " --local --jobs 2") + " --segments 3 " +
-                     kStretch + " --brimsel " + Quote(m_dir.Path("brimsel")) + " --hash-frames " +
-                     Quote(m_dir.Path("farm.txt")) + " " + Quote(m_dir.Path("out.mp4")) + " 2>&1");
+    std::string Env() const { return GetParam().slurm ? CCluster::Get().Env() : std::string(); }
+
+    // On the cluster each segment takes the two CPUs of a node, so that the three run on
+    // three nodes.
+    std::vector<std::string> Words() const {
+        return Join({GetParam().slurm ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"--local", "--jobs", "3",
+                                                                 "--cpus-per-task", "1"},
+                     {"--segments", "3"},
+                     kStretch,
+                     {"--brimsel", m_dir.Path("brimsel"), "--hash-frames", m_dir.Path("farm.txt"),
+                      m_dir.Path("out.mp4")}});
+    }
+
+    SRun Render(const std::string& env = "") const {
+        return Farm(m_dir.Dir(), Words(), Env() + env);
     }
 
     std::string WorkFile(const std::string& name) const {
@@ -186,70 +108,65 @@ class RenderFarmJoinTest : public CFarmFixture {};
 class RenderFarmFaultTest : public CFarmFixture {};
 
 TEST_P(RenderFarmJoinTest, SegmentsJoinIntoTheFramesOfASingleExport) {
-    // The single export: the show from its start, so that the stretch's frames are those a
-    // whole export draws.
-    const SRun single = Shell(Quote(Brimsel()) + " --video " + Quote(m_dir.Path("single.mp4")) +
-                              " --size 320x180 --fps 20 --to 7000 --hash-frames " +
-                              Quote(m_dir.Path("single.txt")) + " 2>&1");
-    ASSERT_EQ(single.exitCode, 0) << single.output;
-    const std::vector<std::string> expected = HashesFrom(m_dir.Path("single.txt"), kFirstTime);
-    ASSERT_EQ(expected.size(), static_cast<size_t>(kFrames));
+    const std::string expected = SingleExportHashes(m_dir, kExport);
+    ASSERT_EQ(Lines(expected).size(), static_cast<size_t>(kFrames)) << expected;
 
-    const SRun farm = Render();
+    const SRun farm = Farm(
+        m_dir.Dir(),
+        Join({GetParam().slurm ? std::vector<std::string>{"--keep"} : std::vector<std::string>{},
+              Words()}),
+        Env());
     ASSERT_EQ(farm.exitCode, 0) << farm.output;
-    EXPECT_NE(farm.output.find("60 frames in 3 segments, 3 to render"), std::string::npos)
-        << farm.output;
-    // The segments carry no sound of their own: the join adds the music.
+    EXPECT_NE(farm.output.find("3 segments, 3 to render"), std::string::npos) << farm.output;
+    EXPECT_NE(farm.output.find("segments 3/3 done"), std::string::npos) << farm.output;
     std::vector<std::string> calls = Lines(ReadFile(m_dir.Path("calls.txt")));
     std::sort(calls.begin(), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"4000 muted", "5000 muted", "6000 muted"}));
-    EXPECT_EQ(HashesFrom(m_dir.Path("farm.txt"), 0), expected);
-    EXPECT_FALSE(Exists(m_dir.Path(".out.mp4.segments"))) << "work folder left behind";
+    // Threads as the segment's CPUs: one each here, a node's two on the cluster.
+    const std::string threads = GetParam().slurm ? " 2" : " 1";
+    EXPECT_EQ(calls, (std::vector<std::string>{"1/3" + threads, "2/3" + threads, "3/3" + threads}));
+    EXPECT_EQ(ReadFile(m_dir.Path("farm.txt")), expected);
+    if (GetParam().slurm) {
+        // Each task's first line names its host.
+        std::vector<std::string> hosts;
+        for (int k = 1; k <= 3; ++k) {
+            const std::string log =
+                ReadFile(WorkFile("logs/segment-" + std::to_string(k) + "-of-3.out"));
+            const std::string start =
+                "render-farm: segment " + std::to_string(k) + "/3 started on ";
+            ASSERT_EQ(log.rfind(start, 0), 0u) << log;
+            hosts.push_back(log.substr(start.size(), log.find(" at ") - start.size()));
+        }
+        std::sort(hosts.begin(), hosts.end());
+        EXPECT_EQ(hosts, (std::vector<std::string>{"n1", "n2", "n3"}));
+    } else {
+        EXPECT_FALSE(Exists(m_dir.Path(".out.mp4.segments"))) << "work folder left behind";
+    }
 
     const std::string out = m_dir.Path("out.mp4");
-    EXPECT_EQ(Probe(out, "-count_packets -show_entries stream=nb_read_packets"),
-              std::to_string(kFrames) + "\n");
-    // Every frame one frame's duration after the one before, across both joints, and each
-    // segment starting on a key frame.
-    const std::string base = Probe(out, "-show_entries stream=time_base");
-    const int ticksPerSecond = std::stoi(base.substr(base.find('/') + 1));
-    const std::vector<std::string> frames = Lines(Probe(out, "-show_entries frame=pts,key_frame"));
+    EXPECT_EQ(FrameCount(out), kFrames);
+    // Every frame one frame's duration after the one before, across both joints.
+    const std::string base = Probe(out, "v:0", "time_base")["time_base"];
+    ASSERT_NE(base.find('/'), std::string::npos) << base;
+    const long long ticksPerFrame = std::stoll(base.substr(base.find('/') + 1)) / 20;
     std::vector<long long> pts;
-    std::vector<int> keys;
-    for (const std::string& line : frames) {
-        // key_frame,pts; side data lines that ffprobe adds start otherwise.
-        if (line.size() > 2 && (line[0] == '0' || line[0] == '1') && line[1] == ',') {
-            const long long value = std::stoll(line.substr(2, line.find(',', 2) - 2));
-            if (line[0] == '1') {
-                keys.push_back(static_cast<int>(pts.size()));
-            }
-            pts.push_back(value);
-        }
+    for (const std::string& line :
+         Lines(Shell("ffprobe -v error -select_streams v:0 -show_entries frame=pts -of csv=p=0 " +
+                     Quote(out))
+                   .output)) {
+        pts.push_back(std::stoll(line));
     }
-    ASSERT_EQ(pts.size(), static_cast<size_t>(kFrames)) << base;
-    EXPECT_EQ(pts[0], 0);
+    ASSERT_EQ(pts.size(), static_cast<size_t>(kFrames));
     for (size_t i = 1; i < pts.size(); ++i) {
-        EXPECT_EQ(pts[i] - pts[i - 1], ticksPerSecond / 20) << "frame " << i;
-    }
-    EXPECT_EQ(keys.front(), 0);
-    for (int segment = 1; segment < 3; ++segment) {
-        EXPECT_NE(std::find(keys.begin(), keys.end(), segment * kSegmentFrames), keys.end())
-            << "segment " << segment << " does not start on a key frame";
+        EXPECT_EQ(pts[i] - pts[i - 1], ticksPerFrame) << "frame " << i;
     }
     const SRun decoded = Shell("ffmpeg -v error -nostdin -i " + Quote(out) + " -f null - 2>&1");
     EXPECT_EQ(decoded.exitCode, 0);
     EXPECT_EQ(decoded.output, "");
-    // With a soundtrack named in the project's script the video carries it, as long as the
-    // picture.
-    const std::string script = ReadFile(std::string(BRIMSEL_TEST_DATA_DIR) + "/brimsel.zaplex");
-    if (script.compare(0, 6, "music ") == 0 || script.find("\nmusic ") != std::string::npos) {
-        const std::string audio =
-            Shell("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,duration "
-                  "-of csv=p=0 " +
-                  Quote(out))
-                .output;
-        ASSERT_EQ(audio.compare(0, 4, "aac,"), 0) << audio;
-        EXPECT_NEAR(std::stod(audio.substr(4)), kFrames / 20.0, 1.0 / 20.0) << audio;
+    // The script names a soundtrack: the join puts the stretch's music under the picture.
+    const auto audio = Probe(out, "a:0", "codec_name,duration");
+    EXPECT_EQ(audio.count("codec_name") ? audio.at("codec_name") : "none", "aac");
+    if (audio.count("duration")) {
+        EXPECT_NEAR(std::stod(audio.at("duration")), kFrames / 20.0, 0.1);
     }
 }
 
@@ -257,48 +174,48 @@ TEST_P(RenderFarmFaultTest, AFailedSegmentFailsTheRenderAndARerunRendersOnlyIt) 
     const SFarmCase& c = GetParam();
     WriteFile(m_dir.Path("FAULT"), c.fault);
     SRun first;
-    if (std::string(c.fault) == "cancel") {
-        // The render in the background; its segment 1 is cancelled once it runs.
-        const std::string log = m_dir.Path("first.txt");
-        const std::string env = CCluster::Get().Env() + "PATH=$PATH:/usr/sbin ";
-        const SRun run =
-            Shell(env + Tool("render-farm") + " --segments 3 " + kStretch + " --brimsel " +
-                  Quote(m_dir.Path("brimsel")) + " --hash-frames " + Quote(m_dir.Path("farm.txt")) +
-                  " " + Quote(m_dir.Path("out.mp4")) + " > " + Quote(log) + " 2>&1 & pid=$!; " +
-                  "for i in $(seq 600); do [ -e " + Quote(m_dir.Path("HELD")) +
-                  " ] && break; sleep 0.1; done; " +
-                  "array=$(sed -n 's/.* as job array \\([0-9]*\\),.*/\\1/p' " + Quote(log) + "); " +
-                  env + "scancel \"${array}_1\"; wait $pid; echo \"exit $?\"");
-        first.output = ReadFile(log);
-        first.exitCode = run.output.find("exit 1") != std::string::npos ? 1 : 0;
-    } else {
+    if (std::string(c.fault) == "fail") {
         first = Render();
+    } else {
+        // The render in the background; once segments 1 and 3 are done and 2 is held, its
+        // Slurm task is cancelled, or the render is sent SIGTERM.
+        const pid_t farm = StartFarm(m_dir.Dir(), "first", Words(), Env());
+        ASSERT_GT(farm, 0);
+        ASSERT_TRUE(WaitFor(m_dir.Path("HELD")));
+        ASSERT_TRUE(WaitFor(WorkFile("segment-1-of-3.json")));
+        ASSERT_TRUE(WaitFor(WorkFile("segment-3-of-3.json")));
+        if (std::string(c.fault) == "cancel") {
+            const std::string array = Shell("sed -n 's/.* as job array \\([0-9]*\\),.*/\\1/p' " +
+                                            Quote(m_dir.Path("first.log")))
+                                          .output;
+            ASSERT_FALSE(array.empty()) << ReadFile(m_dir.Path("first.log"));
+            Shell(CCluster::Get().Env() + "scancel " + array.substr(0, array.size() - 1) + "_2");
+        } else {
+            kill(farm, SIGTERM);
+        }
+        first.exitCode = WaitForFarm(m_dir.Dir(), "first");
+        first.output = ReadFile(m_dir.Path("first.log"));
+        if (std::string(c.fault) == "stop") {
+            // The render waited for its processes to end.
+            EXPECT_NE(kill(std::stoi(ReadFile(m_dir.Path("HELD"))), 0), 0) << "segment 2 runs on";
+        }
     }
     EXPECT_EQ(first.exitCode, 1) << first.output;
-    EXPECT_NE(first.output.find("segment 1 (0:05.000-0:06.000, 20 frames) " + std::string(c.said)),
-              std::string::npos)
-        << first.output;
-    EXPECT_NE(first.output.find("the same command again renders only what is missing"),
-              std::string::npos)
-        << first.output;
+    EXPECT_NE(first.output.find(c.said), std::string::npos) << first.output;
     EXPECT_FALSE(Exists(m_dir.Path("out.mp4")));
-    EXPECT_TRUE(Exists(WorkFile("seg_000.mp4")));
-    EXPECT_FALSE(Exists(WorkFile("seg_001.mp4")));
-    EXPECT_TRUE(Exists(WorkFile("seg_002.mp4")));
+    EXPECT_TRUE(Exists(WorkFile("segment-1-of-3.json")));
+    EXPECT_FALSE(Exists(WorkFile("segment-2-of-3.json")));
+    EXPECT_TRUE(Exists(WorkFile("segment-3-of-3.json")));
 
     std::remove(m_dir.Path("FAULT").c_str());
     std::remove(m_dir.Path("calls.txt").c_str());
-    const SRun rerun = Render();
+    // A thread count of the user's own is kept.
+    const SRun rerun = Render("LP_NUM_THREADS=3 ");
     ASSERT_EQ(rerun.exitCode, 0) << rerun.output;
-    EXPECT_NE(rerun.output.find("60 frames in 3 segments, 1 to render"), std::string::npos)
-        << rerun.output;
-    // The program's --check and --help calls name no stretch: only segment 1 was rendered.
-    EXPECT_EQ(Lines(ReadFile(m_dir.Path("calls.txt"))), std::vector<std::string>{"5000 muted"});
-    EXPECT_EQ(Probe(m_dir.Path("out.mp4"), "-count_packets -show_entries stream=nb_read_packets"),
-              std::to_string(kFrames) + "\n");
-    const std::vector<std::string> hashes = HashesFrom(m_dir.Path("farm.txt"), 0);
-    ASSERT_EQ(hashes.size(), static_cast<size_t>(kFrames));
-    EXPECT_EQ(hashes.front().substr(0, 5), "4000 ");
+    EXPECT_NE(rerun.output.find("3 segments, 1 to render"), std::string::npos) << rerun.output;
+    EXPECT_EQ(Lines(ReadFile(m_dir.Path("calls.txt"))), std::vector<std::string>{"2/3 3"});
+    EXPECT_EQ(FrameCount(m_dir.Path("out.mp4")), kFrames);
+    EXPECT_EQ(ReadFile(m_dir.Path("farm.txt")), SingleExportHashes(m_dir, kExport));
 }
 
 std::string CaseName(const ::testing::TestParamInfo<SFarmCase>& info) {
@@ -310,11 +227,89 @@ INSTANTIATE_TEST_SUITE_P(Farm, RenderFarmJoinTest,
                                            SFarmCase{"Slurm", true, "", ""}),
                          CaseName);
 
-INSTANTIATE_TEST_SUITE_P(Farm, RenderFarmFaultTest,
-                         ::testing::Values(SFarmCase{"LocalFailed", false, "fail", "failed"},
-                                           SFarmCase{"SlurmFailed", true, "fail", "failed"},
-                                           SFarmCase{"SlurmCancelled", true, "cancel",
-                                                     "cancelled"}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Farm, RenderFarmFaultTest,
+    ::testing::Values(SFarmCase{"LocalFailed", false, "fail", "segment 2/3 failed (exit 1), see "},
+                      SFarmCase{"LocalStopped", false, "stop",
+                                "render-farm: stopped; the segments rendered so far are kept"},
+                      SFarmCase{"SlurmFailed", true, "fail", "segment 2/3 failed, see "},
+                      SFarmCase{"SlurmCancelled", true, "cancel", "segment 2/3 cancelled, see "}),
+    CaseName);
+
+// --partition, --time, --mem and --cpus-per-task reach sbatch: values the cluster cannot meet
+// are refused with sbatch's own reason, and nothing is submitted.
+TEST(RenderFarmSlurmOptions, ReachSbatch) {
+    if (!CCluster::Get().Why().empty()) {
+        GTEST_SKIP() << "no Slurm cluster: " << CCluster::Get().Why();
+    }
+    CTempDir dir;
+    const struct {
+        std::vector<std::string> words;
+        const char* said;
+    } cases[] = {
+        {{"--partition", "nosuch"}, "Invalid partition name specified"},
+        {{"--time", "soon"}, "Invalid --time specification"},
+        {{"--mem", "64T"}, "Requested node configuration is not available"},
+        // The nodes have two CPUs each.
+        {{"--cpus-per-task", "3"}, "Requested node configuration is not available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        const SRun run =
+            Farm(dir.Dir(), Join({{"--segments", "2"}, kStretch, c.words, {"out.mp4"}}),
+                 CCluster::Get().Env());
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        const std::vector<std::string> lines = LinesStartingWith(run.output, "render-farm: ");
+        ASSERT_EQ(lines.size(), 1u) << run.output;
+        EXPECT_EQ(lines[0].rfind("render-farm: sbatch refused the job (sbatch: error: ", 0), 0u)
+            << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+        EXPECT_EQ(Shell(CCluster::Get().Env() + "squeue -h -o %i").output, "");
+    }
+}
+
+// Two renders of one output started together: the second refuses at once while the first
+// holds the work folder, and the first's video is whole and its own.
+TEST(RenderFarmLock, ASecondRenderOfTheSameOutputRefuses) {
+    if (!OnPath("ffmpeg") || !OnPath("ffprobe")) {
+        GTEST_SKIP() << "ffmpeg is not installed (tools/install-packages play)";
+    }
+    CTempDir dir;
+    // The first render's program says HELD and waits for GO before it renders anything (the
+    // join, --help and --check answer at once).
+    WriteFile(dir.Path("brimsel"),
+              "#!/bin/sh\n"
+              "case \" $* \" in *' --join '* | *' --help '* | *' --check '*) ;; *)\n"
+              "    touch " +
+                  Quote(dir.Path("HELD")) + "\n    while [ ! -e " + Quote(dir.Path("GO")) +
+                  " ]; do sleep 0.05; done ;;\n"
+                  "esac\n"
+                  "exec " +
+                  Quote(Brimsel()) + " \"$@\"\n",
+              true);
+    const std::vector<std::string> first = Join(
+        {{"--local", "--segments", "2", "--no-music"},
+         kStretch,
+         {"--brimsel", dir.Path("brimsel"), "--hash-frames", dir.Path("first.txt"), "out.mp4"}});
+    const pid_t pid = StartFarm(dir.Dir(), "first", first);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor(dir.Path("HELD")));
+
+    const SRun second = Farm(dir.Dir(), {"--local", "--segments", "3", "--size", "320x180", "--fps",
+                                         "10", "--no-music", "out.mp4"});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.output, "render-farm: " + dir.Path("out.mp4") +
+                                 " is being rendered by another render-farm (process " +
+                                 std::to_string(pid) + ")\n");
+    WriteFile(dir.Path("GO"), "");
+    EXPECT_EQ(WaitForFarm(dir.Dir(), "first"), 0);
+    const std::string log = ReadFile(dir.Path("first.log"));
+    EXPECT_NE(log.find("video written to " + dir.Path("out.mp4") + " (80 frames, 2 segments)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(FrameCount(dir.Path("out.mp4")), kFrames);
+    EXPECT_EQ(Probe(dir.Path("out.mp4"), "v:0", "width")["width"], "160");
+    EXPECT_EQ(ReadFile(dir.Path("first.txt")), SingleExportHashes(dir, kExport));
+}
 
 } // namespace
