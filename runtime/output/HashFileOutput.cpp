@@ -4,6 +4,16 @@
 
 #include <cstdio>
 
+bool WriteHashLines(std::FILE* file, const std::vector<std::pair<int, uint64_t>>& hashes) {
+    for (const auto& entry : hashes) {
+        if (std::fprintf(file, "%d %016llx\n", entry.first,
+                         static_cast<unsigned long long>(entry.second)) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<CHashFileOutput> CHashFileOutput::Open(const std::string& file,
                                                        std::string& error) {
     std::unique_ptr<CHashFileOutput> output(new CHashFileOutput(file));
@@ -24,11 +34,8 @@ bool CHashFileOutput::Finish(const SShowEnd& end, std::string& error) {
         m_output.reset();
         return true;
     }
-    std::FILE* file = m_output->File();
-    for (const auto& entry : m_hashes) {
-        std::fprintf(file, "%d %016llx\n", entry.first,
-                     static_cast<unsigned long long>(entry.second));
-    }
+    // A write that fails shows again in the commit, which flushes and checks the stream.
+    WriteHashLines(m_output->File(), m_hashes);
     if (!m_output->Commit()) {
         error = "cannot write " + m_file + ": " + m_output->Error();
         m_output.reset();

@@ -6,8 +6,14 @@
 #include "FrameOutput.h"
 #include "OutputFile.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
+
+// Writes one "TIME HASH" line per (show time, hash); false when the file takes them not.
+bool WriteHashLines(std::FILE* file, const std::vector<std::pair<int, uint64_t>>& hashes);
 
 class CHashFileOutput : public CFrameOutput {
 public:

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Console.h"
 #include "ExitCodes.h"
+#include "HashFileOutput.h"
 #include "OutputFile.h"
 #include "PicturesToLoad.h"
 #include "SegmentOutput.h"
@@ -96,10 +97,7 @@ bool CSegmentRun::Survey(std::vector<long long>& clears) {
     const int fps = m_parts.settings.fps;
     const int stop = m_parts.stopTime;
     CSelfRun survey;
-    const std::vector<std::string> args = {
-        "--headless", "--mute", "--data", m_parts.dataDir,      "--fps",        std::to_string(fps),
-        "--size",     "16x16",  "--to",   std::to_string(stop), "--list-clears"};
-    if (!survey.Start(args)) {
+    if (!survey.Start(SurveyArguments(m_parts.dataDir, fps, stop))) {
         return false;
     }
     long long told = 0;
@@ -295,10 +293,7 @@ int CSegmentRun::Join() {
         COutputFile hashes(s.hashFile);
         bool written = hashes.File() != nullptr;
         for (const SSegmentManifest& m : manifests) {
-            for (const auto& f : m.frames) {
-                written = written && std::fprintf(hashes.File(), "%d %016llx\n", f.first,
-                                                  static_cast<unsigned long long>(f.second)) > 0;
-            }
+            written = written && WriteHashLines(hashes.File(), m.frames);
         }
         if (!written || !hashes.Commit()) {
             Error("cannot write " + s.hashFile + ": " + hashes.Error());

@@ -22,6 +22,12 @@ std::string SurveyLine(const SSurveyedFrame& frame) {
     return std::to_string(frame.time) + (frame.cleared ? " 1" : " 0");
 }
 
+std::vector<std::string> SurveyArguments(const std::string& dataDir, int fps, int to) {
+    return {"--headless",        "--mute", "--data", dataDir, "--fps",
+            std::to_string(fps), "--size", "16x16",  "--to",  std::to_string(to),
+            "--list-clears"};
+}
+
 bool ReadSurveyLine(const std::string& line, SSurveyedFrame& frame) {
     int time = 0;
     int cleared = 0;
@@ -74,12 +80,8 @@ void CUnseenPlan::Begin(const SSettings& settings,
         m_surveyed = INT_MAX;
         return;
     }
-    const std::vector<std::string> args = {
-        "--headless",        "--mute", "--data", dataDir, "--fps",
-        std::to_string(fps), "--size", "16x16",  "--to",  std::to_string(m_seenFrames.back() + 1),
-        "--list-clears"};
     m_survey = std::make_unique<CSelfRun>();
-    m_surveyOver = !m_survey->Start(args);
+    m_surveyOver = !m_survey->Start(SurveyArguments(dataDir, fps, m_seenFrames.back() + 1));
     if (m_surveyOver && settings.runReport) {
         console.AddLine("the survey of the clears could not start: every frame before a seen one "
                         "is drawn at the full size",

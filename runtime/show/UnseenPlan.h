@@ -39,6 +39,9 @@ struct SSurveyedFrame {
 std::string SurveyLine(const SSurveyedFrame& frame);
 // False for a line that is not a frame's (the program's own lines in between).
 bool ReadSurveyLine(const std::string& line, SSurveyedFrame& frame);
+// The survey's command line: the show of `dataDir` from 0:00 to `to` (ms) at `fps`, at the
+// smallest size, each frame reported as SurveyLine writes it.
+std::vector<std::string> SurveyArguments(const std::string& dataDir, int fps, int to);
 
 // Clears a survey has already told, from 0:00 to past the run's last frame: a segment's run
 // takes those its plan was made from (SegmentPlan.h) instead of surveying again.

@@ -14,6 +14,7 @@
 #include "StatsOverlay.h"
 #include "TimelineScript.h"
 
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -130,7 +131,9 @@ private:
             pacing = "the display's vsync";
         } else if (m_settings.vsync) {
             m_period = std::chrono::microseconds(static_cast<int64_t>(refreshMs * 1000.0 + 0.5));
-            pacing = "the clock, one frame a refresh of " + std::to_string(refreshMs).substr(0, 5) +
+            char period[32];
+            std::snprintf(period, sizeof period, "%.2f", refreshMs);
+            pacing = "the clock, one frame a refresh of " + std::string(period) +
                      " ms (the display grants no vsync)";
         } else if (m_settings.frameCap > 0) {
             m_period = std::chrono::microseconds(1000000 / m_settings.frameCap);

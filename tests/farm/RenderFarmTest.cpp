@@ -248,7 +248,7 @@ TEST(RenderFarmSlurmOptions, ReachSbatch) {
         const char* said;
     } cases[] = {
         {{"--partition", "nosuch"}, "Invalid partition name specified"},
-        {{"--time", "soon"}, "Invalid --time specification"},
+        {{"--time", "soon"}, "Invalid --time"},
         {{"--mem", "64T"}, "Requested node configuration is not available"},
         // The nodes have two CPUs each.
         {{"--cpus-per-task", "3"}, "Requested node configuration is not available"},

@@ -32,7 +32,7 @@ struct SPacingCase {
 };
 
 const SPacingCase kCases[] = {
-    {"", "paced by the clock, one frame a refresh of 16.66 ms (the display grants no vsync)", 60},
+    {"", "paced by the clock, one frame a refresh of 16.67 ms (the display grants no vsync)", 60},
     {"--no-vsync",
      "paced by the clock, at most 90 frames a second (--no-vsync, the start-up "
      "record's cap)",
