@@ -395,40 +395,104 @@ bool ParseOptions(int argc, char** argv, SOptions& o, std::string& error) {
     return CheckTogether(o, error);
 }
 
+const std::vector<SKeyRow>& KeyTable() {
+    static const std::vector<SKeyRow> keys = {
+        {EKey::Space, false, "Space", "pause or resume"},
+        {EKey::Left, false, "Left", "5 s back"},
+        {EKey::Right, false, "Right", "5 s forward"},
+        {EKey::Left, true, "Shift+Left", "1 s back"},
+        {EKey::Right, true, "Shift+Right", "1 s forward"},
+        {EKey::Comma, false, ",", "one frame back (paused)"},
+        {EKey::Period, false, ".", "one frame forward (paused)"},
+        {EKey::PageUp, false, "PageUp", "previous start of an effect"},
+        {EKey::PageDown, false, "PageDown", "next start of an effect"},
+        {EKey::Home, false, "Home", "back to the start"},
+        {EKey::End, false, "End", "the last 5 s"},
+        {EKey::F1, false, "F1", "show time and frame rate"},
+        {EKey::F2, false, "F2", "what runs now (effects, layers, lines, parameters)"},
+        {EKey::F11, false, "F11", "fullscreen or window"},
+        {EKey::F12, false, "F12", "screenshot into ./screenshots"},
+        {EKey::M, false, "M", "mute or unmute"},
+        {EKey::Escape, false, "Esc", "quit"},
+    };
+    return keys;
+}
+
+const std::vector<SEnvironmentRow>& EnvironmentTable() {
+    static const std::vector<SEnvironmentRow> variables = {
+        {"BRIMSEL_DATA", "the data folder when --data is not given"},
+        {"BRIMSEL_EDIT_INTERVAL_MS", "how often --edit looks at the files, in ms (1 to 10000,\n"
+                                     "default 200)"},
+        {"BRIMSEL_RUN_REPORT", "set: after each run, what is still held (textures,\n"
+                               "display lists), the memory in use and how a window run is\n"
+                               "paced"},
+        {"BRIMSEL_FRAME_SUMMARY", "set: a window run also ends with the summary of its frame\n"
+                                  "times, as a headless run does"},
+        {"BRIMSEL_MARK_FIRST_FRAME", "1: print when the first frame is finished, in ms after\n"
+                                     "the process started"},
+        {"BRIMSEL_MARK_SHOWN", "1: a window run prints \"shown TIME\" after each frame"},
+        {"DISPLAY", "the X display a window opens on"},
+        {"WAYLAND_DISPLAY", "the Wayland display a window opens on"},
+        {"SDL_VIDEODRIVER", "offscreen: a window run draws without any display"},
+        {"LP_NUM_THREADS", "the software renderer's threads, which decide the memory\n"
+                           "the GL driver needs"},
+    };
+    return variables;
+}
+
+const char* OutputNamesNote() {
+    return "Output names (--hash-frames, --video, --out, --frames, screenshots): a new name\n"
+           "or a regular file is written beside it and renamed over it when complete; a FIFO,\n"
+           "a device or this program's own standard output (/dev/stdout) is written through\n"
+           "(not for --video); a folder, a link to a file or to nothing, a missing or read-only\n"
+           "folder is refused before the first frame (exit 2).";
+}
+
+const char* SoundNote() {
+    return "The script's music line names the soundtrack. In a window the show's time follows\n"
+           "the sound the audio device plays; without a device the show says \"no audio device:\n"
+           "playing without sound\" and keeps the system's time. Headless runs are silent.";
+}
+
+namespace {
+
+const int kHelpColumn = 23; // where the help lines begin
+
+// "  LABEL" padded to the help column (or on a line of its own when longer), then the help,
+// each of its lines at the column.
+std::string HelpEntry(const std::string& label, const char* help) {
+    const std::string indent(kHelpColumn, ' ');
+    const std::string start = "  " + label;
+    std::string entry = start.size() < kHelpColumn
+                            ? start + std::string(kHelpColumn - start.size(), ' ')
+                            : start + "\n" + indent;
+    for (const char* c = help; *c != '\0'; ++c) {
+        entry += *c == '\n' ? "\n" + indent : std::string(1, *c);
+    }
+    return entry + "\n";
+}
+
+} // namespace
+
 std::string OptionsUsage() {
-    const int column = 23; // where the help lines begin
     std::string usage = "usage: brimsel [options]\n"
                         "Plays the brimselzaplex demo.\n"
                         "\n"
                         "  (no option)          play the show in a window\n";
-    const std::string indent(column, ' ');
     for (const SOptionRow& row : kOptions) {
-        std::string label = std::string("  ") + row.name;
+        std::string label = row.name;
         if (row.argument != nullptr) {
             label += std::string(" ") + row.argument;
         }
-        usage += label.size() < column ? label + std::string(column - label.size(), ' ')
-                                       : label + "\n" + indent;
-        for (const char* c = row.help; *c != '\0'; ++c) {
-            usage += *c == '\n' ? "\n" + indent : std::string(1, *c);
-        }
-        usage += "\n";
+        usage += HelpEntry(label, row.help);
     }
-    return usage +
-           "\n"
-           "Output names (--hash-frames, --video, --out, --frames, screenshots): a new name\n"
-           "or a regular file is written beside it and renamed over it when complete; a FIFO,\n"
-           "a device or this program's own standard output (/dev/stdout) is written through\n"
-           "(not for --video); a folder, a link to a file or to nothing, a missing or read-only\n"
-           "folder is refused before the first frame (exit 2).\n"
-           "\n"
-           "Keys while playing: Space pause/resume, Left/Right 5 s back/forward, Shift+Left/\n"
-           "Shift+Right 1 s, ',' '.' one frame back/forward (paused), PageUp/PageDown previous/\n"
-           "next start of an effect, Home back to the start, End the last 5 s, F1 show time and\n"
-           "frame rate, F2 what runs now (effects, layers, lines, parameters), F11 fullscreen,\n"
-           "F12 screenshot into ./screenshots, M mute/unmute, Esc quit.\n"
-           "\n"
-           "The script's music line names the soundtrack. In a window the show's time follows\n"
-           "the sound the audio device plays; without a device the show says \"no audio device:\n"
-           "playing without sound\" and keeps the system's time. Headless runs are silent.\n";
+    usage += std::string("\n") + OutputNamesNote() + "\n\nKeys while playing:\n";
+    for (const SKeyRow& row : KeyTable()) {
+        usage += HelpEntry(row.label, row.help);
+    }
+    usage += "\nEnvironment:\n";
+    for (const SEnvironmentRow& row : EnvironmentTable()) {
+        usage += HelpEntry(row.name, row.help);
+    }
+    return usage + "\n" + SoundNote() + "\n";
 }

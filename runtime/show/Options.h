@@ -1,6 +1,7 @@
 // The command line of build/brimsel.
 #pragma once
 
+#include "Display.h"
 #include "Settings.h"
 
 #include <string>
@@ -57,5 +58,29 @@ bool Given(const SOptions& options, const char* name);
 
 // Parses argv[1..]. On a bad option returns false with one line saying what is wrong.
 bool ParseOptions(int argc, char** argv, SOptions& options, std::string& error);
+
+// A key that does something while the show plays, as --help and the manual page list it.
+struct SKeyRow {
+    EKey key;
+    bool shift;        // the row is for the key with Shift held
+    const char* label; // "Shift+Left"
+    const char* help;
+};
+
+// An environment variable the program reads.
+struct SEnvironmentRow {
+    const char* name;
+    const char* help; // '\n' between lines, as in SOptionRow
+};
+
+// Every key, in the order --help lists them.
+const std::vector<SKeyRow>& KeyTable();
+
+// Every environment variable, in the order --help lists them.
+const std::vector<SEnvironmentRow>& EnvironmentTable();
+
+// What --help says about the output names, the sound and the music, paragraphs apart.
+const char* OutputNamesNote();
+const char* SoundNote();
 
 std::string OptionsUsage();
