@@ -122,8 +122,11 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     s.setupLines = startup.m_showSetupLines;
     s.windowIcon = request.iconId == 101;
 
-    // --data, else $BRIMSEL_DATA, else the folder the executable was built from, else beside
-    // or above the executable, else the working directory.
+    // --data, else $BRIMSEL_DATA, else an installed program's own (PREFIX/games/brimselzaplex
+    // reads PREFIX/share/games/brimselzaplex), else the folder the executable was built from,
+    // else beside or above the executable, else the working directory. The installed folder
+    // comes before the build's, which an installed program may still see on the machine it
+    // was built on.
     const char* envData = env("BRIMSEL_DATA");
     if (!options.dataDir.empty()) {
         s.dataDirs = {options.dataDir};
@@ -131,7 +134,8 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
         s.dataDirs = {envData};
     } else {
         const std::string& exe = places.executableDir;
-        s.dataDirs = {places.sourceDataDir, exe, exe + "/..", exe + "/../share/brimselzaplex", "."};
+        s.dataDirs = {exe + "/../share/games/brimselzaplex", places.sourceDataDir, exe, exe + "/..",
+                      "."};
     }
     s.scriptFile = variables.scriptFile;
     s.scriptName = variables.scriptName;

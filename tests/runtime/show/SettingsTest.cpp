@@ -136,8 +136,8 @@ std::map<std::string, std::string> Fields(const SSettings& s) {
     };
 }
 
-const char* const kSearch =
-    "/src/brimsel|/opt/brimsel/bin|/opt/brimsel/bin/..|/opt/brimsel/bin/../share/brimselzaplex|.";
+const char* const kSearch = "/opt/brimsel/bin/../share/games/brimselzaplex|/src/brimsel|/opt/"
+                            "brimsel/bin|/opt/brimsel/bin/..|.";
 
 struct SCase {
     const char* name;
