@@ -93,8 +93,10 @@ SOURCES
 fi
 mkdir -p "$root"
 tar -C "$root" --numeric-owner -xf "$tarball"
-mount -t proc proc "$root/proc"
-mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+mount -t proc proc "$root/proc" ||
+    fail "cannot mount /proc in the root (a container without the right to mount?)"
+mount --bind "$cache/archives" "$root/var/cache/apt/archives" ||
+    fail "cannot mount the download cache in the root"
 
 cp "$build/$deb" "$root/tmp/"
 games_before=$(in_root sh -c 'find /usr/games /usr/share/games 2>/dev/null; true' | sort)
