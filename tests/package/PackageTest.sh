@@ -98,6 +98,8 @@ mount -t proc proc "$root/proc" ||
 mount --bind "$cache/archives" "$root/var/cache/apt/archives" ||
     fail "cannot mount the download cache in the root"
 
+# The names apt looks up resolve as they do on this machine now, not when the tarball was made.
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$build/$deb" "$root/tmp/"
 games_before=$(in_root sh -c 'find /usr/games /usr/share/games 2>/dev/null; true' | sort)
 echo "package test: apt-get install ./$deb"
@@ -156,7 +158,7 @@ in_root apt-get purge -y brimselzaplex >>"$work/apt.log" 2>&1 || {
 left=""
 while read -r path; do
     if [ -e "$root$path" ] || [ -L "$root$path" ]; then
-        if [ ! -d "$root$path" ] || ! in_root dpkg -S "$path" >/dev/null 2>&1; then
+        if [ ! -d "$root$path" ] || ! in_root dpkg -S "$path" </dev/null >/dev/null 2>&1; then
             left="$left $path"
         fi
     fi
