@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -141,21 +140,24 @@ TEST_F(ManPage, NamesEveryEnvironmentVariableTheProgramReads) {
     EXPECT_EQ(std::set<std::string>(tags.begin(), tags.end()), listed);
 
     // What the sources read: getenv("X"), the settings' env("X") and IsSet(env, "X").
-    const std::regex read(
-        R"re((?:getenv|env)\(\s*"([A-Za-z_][A-Za-z0-9_]*)"|IsSet\(\s*env,\s*"([A-Za-z_][A-Za-z0-9_]*)")re");
     std::set<std::string> readNames;
     for (const char* folder : {"runtime", "host"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(
                  std::string(BRIMSEL_TEST_DATA_DIR) + "/" + folder)) {
-            const std::string path = entry.path().string();
             if (!entry.is_regular_file() ||
                 (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")) {
                 continue;
             }
-            const std::string text = ReadFile(path);
-            for (auto m = std::sregex_iterator(text.begin(), text.end(), read);
-                 m != std::sregex_iterator(); ++m) {
-                readNames.insert((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
+            const std::string text = ReadFile(entry.path().string());
+            for (const std::string call : {"env(\"", "IsSet(env, \""}) {
+                for (size_t at = text.find(call); at != std::string::npos;
+                     at = text.find(call, at + 1)) {
+                    const size_t begin = at + call.size();
+                    const size_t end = text.find('"', begin);
+                    if (end != std::string::npos) {
+                        readNames.insert(text.substr(begin, end - begin));
+                    }
+                }
             }
         }
     }
