@@ -39,15 +39,27 @@ public:
             error = "cannot initialise EGL for headless rendering";
             return false;
         }
+#ifdef BRIMSEL_GL_COMPAT
+        // The fixed-function layer draws with OpenGL ES 3.0, exactly what a browser's WebGL 2 is.
+        if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
+            error = "EGL has no OpenGL ES";
+            return false;
+        }
+        const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                         EGL_NONE};
+        const char* const kind = "OpenGL ES 3.0";
+#else
         if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
             error = "EGL has no desktop OpenGL";
             return false;
         }
         const EGLint contextAttribs[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                          EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+        const char* const kind = "OpenGL compatibility";
+#endif
         m_context = eglCreateContext(m_display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
         if (m_context == EGL_NO_CONTEXT) {
-            error = "cannot create an OpenGL compatibility context without a display";
+            error = std::string("cannot create an ") + kind + " context without a display";
             return false;
         }
         if (eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) != EGL_TRUE) {
@@ -58,7 +70,9 @@ public:
     }
 
     void Present(const CFrameBuffer&, const std::function<void(int, int)>&) override {}
-    bool PollEvent(SDisplayEvent&) override { return false; }
+    bool PollEvent(SDisplayEvent&) override {
+        return false;
+    }
 
 private:
     EGLDisplay m_display = EGL_NO_DISPLAY;

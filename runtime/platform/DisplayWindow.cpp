@@ -67,7 +67,13 @@ public:
             return false;
         }
         m_initialised = true;
+#ifdef BRIMSEL_GL_COMPAT
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+#endif
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
@@ -152,7 +158,9 @@ public:
         return mode.refresh_rate;
     }
 
-    bool WaitsForRefresh() const override { return m_waitsForRefresh; }
+    bool WaitsForRefresh() const override {
+        return m_waitsForRefresh;
+    }
 
 private:
     void SetIcon(const SResourceImage& image) {
