@@ -170,12 +170,12 @@ bool CWebShow::Open() {
     if (ReadBoundedFile(fontFile, 1 << 20, bytes, failure) && ParseFontAtlas(bytes, atlas, error)) {
         m_font.Create(m_state.textures, atlas);
     }
+    m_settings.loadingPicture = m_options.shots.empty();
     m_loading = std::make_unique<CLoadingScreen>(m_settings, m_state.loadingBar, m_state.console,
                                                  m_font, m_area, *m_display, m_state.textures);
     m_state.console.AddLine(m_settings.title + " in the browser, drawing area " +
                             std::to_string(m_settings.width) + "x" +
                             std::to_string(m_settings.height));
-    SetPageStatus("loading");
     return true;
 }
 
@@ -186,6 +186,8 @@ bool CWebShow::Step() {
     case EPhase::Waiting:
         if (WebAudioReady() || WebAudioFailed()) {
             BeginPlaying();
+        } else {
+            m_display->Present(m_area, nullptr);
         }
         return true;
     case EPhase::Playing:
@@ -214,7 +216,12 @@ bool CWebShow::StepLoading() {
             return false;
         }
         ++m_loaded;
-        m_loading->Draw(m_loaded, total);
+        // A shots run draws nothing but the show, as --headless does, so that the drawing
+        // area and the GL state hold nothing of a loading screen when the first frame begins.
+        if (m_options.shots.empty()) {
+            m_loading->Draw(m_loaded, total);
+        }
+        SetPageStatus("loading " + std::to_string(m_loaded) + "/" + std::to_string(total));
         return true;
     }
     m_loading.reset();
@@ -264,6 +271,8 @@ bool CWebShow::StepPlaying() {
     const int time = static_cast<int>(now);
     const bool redraw = m_playhead->TakeRedraw();
     if (m_clock->Paused() && !redraw) {
+        // The area holds the paused frame: shown again, it survives a resized canvas.
+        m_display->Present(m_area, nullptr);
         return true;
     }
     m_player->Advance(time);

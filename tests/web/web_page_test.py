@@ -93,7 +93,7 @@ def run_page(args, shots, out, profile):
     browser = subprocess.Popen(
         [args.chromium, "--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader",
          "--use-angle=swiftshader", "--autoplay-policy=no-user-gesture-required",
-         "--no-first-run", "--disable-gpu-sandbox", "--mute-audio",
+         "--no-first-run", "--disable-gpu-sandbox",
          "--user-data-dir=" + profile, "--window-size=%d,%d" % (width, height),
          "--enable-logging=stderr", "--v=0", url],
         stdout=subprocess.DEVNULL, stderr=open(os.path.join(out, "chromium.log"), "wb"),

@@ -3,13 +3,14 @@
 // hands its shots and its report: with ?report=PATH they are posted to the page's server
 // (PATH/shot?t=TIME&w=W&h=H with the RGBA bytes, PATH/done with the report), and the report
 // is logged to the console in any case.
+// The page's names stay inside this function: show.js declares globals of its own.
+window.Module = (function () {
 'use strict';
 
-const params = new URLSearchParams(window.location.search);
 const canvas = document.getElementById('canvas');
 const startButton = document.getElementById('start');
 const statusLine = document.getElementById('status');
-const reportPath = params.get('report');
+const reportPath = new URLSearchParams(window.location.search).get('report');
 
 function fitCanvas() {
   const ratio = window.devicePixelRatio || 1;
@@ -63,7 +64,7 @@ function loadMusic() {
 }
 loadMusic();
 
-var Module = {
+return {
   canvas: canvas,
   brimselMusic: music,
   print: (text) => console.log(text),
@@ -81,3 +82,4 @@ var Module = {
     }
   },
 };
+})();
