@@ -2,9 +2,9 @@
 // stepped once a browser frame: it loads the effects one a step (the loading bar shows between
 // them while their pictures decode), waits for the viewer's start (browsers play no sound
 // before a click), then plays on the music's clock. With ?shots=T1,T2,... it instead plays
-// the frame grid of --fps from 0:00 as fast as it can, as --headless --shots does, and hands
-// the frame at or after each time to the page, then a report: GL errors, frame rate and the
-// audio clock.
+// the whole show on the frame grid of --fps as fast as it can, as --headless --shots does,
+// handing the frame at or after each time to the page, then a report: GL errors, frame rate
+// and the audio clock.
 #include "DemoGL.h"
 
 #include "Clock.h"
@@ -330,12 +330,19 @@ void CWebShow::HandleKeys() {
     }
 }
 
-// Frames of the grid from 0:00 for one browser frame's worth of time; each frame at or after
-// the next shot's time goes to the page.
+// Frames of the grid from 0:00 to the show's end for one browser frame's worth of time; each
+// frame at or after the next shot's time goes to the page. The whole show is played, so that
+// the report's GL errors and frame rate are the whole show's.
 bool CWebShow::StepShots() {
     const double began = PageMilliseconds();
-    while (!m_pendingShots.empty() && PageMilliseconds() - began < kShotsStepMs) {
-        const int time = static_cast<int>(m_clock->Now());
+    bool ended = false;
+    while (PageMilliseconds() - began < kShotsStepMs) {
+        const int64_t now = m_clock->Now();
+        if (now >= m_stopTime) {
+            ended = true;
+            break;
+        }
+        const int time = static_cast<int>(now);
         m_player->Advance(time);
         DrawFrame(time);
         ++m_framesDrawn;
@@ -347,9 +354,10 @@ bool CWebShow::StepShots() {
         m_clock->FrameDone();
     }
     m_display->Present(m_area, nullptr);
-    if (!m_pendingShots.empty()) {
+    if (!ended) {
         return true;
     }
+    m_player->StopAll();
     ReportShots();
     m_audioCheckBeganMs = PageMilliseconds();
     m_phase = EPhase::AudioCheck;

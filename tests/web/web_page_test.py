@@ -25,10 +25,15 @@ import web_serve  # noqa: E402
 
 
 def write_png(path, width, height, rgba_bottom_up):
-    """RGBA8 rows bottom first, as the page reads them, written top first as PNG."""
+    """RGBA8 rows bottom first, as the page reads them, written top first as an RGB PNG, as
+    --shots writes its frames: the drawing area's alpha is never shown."""
     stride = width * 4
+    rgb = bytearray(width * height * 3)
+    for channel in range(3):
+        rgb[channel::3] = rgba_bottom_up[channel::4]
+    stride = width * 3
     rows = b"".join(
-        b"\x00" + rgba_bottom_up[(height - 1 - y) * stride:(height - y) * stride]
+        b"\x00" + bytes(rgb[(height - 1 - y) * stride:(height - y) * stride])
         for y in range(height)
     )
 
@@ -38,7 +43,7 @@ def write_png(path, width, height, rgba_bottom_up):
 
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         out.write(chunk(b"IDAT", zlib.compress(rows, 6)))
         out.write(chunk(b"IEND", b""))
 
