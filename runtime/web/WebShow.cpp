@@ -81,6 +81,7 @@ private:
     bool StepShots();
     bool StepAudioCheck();
     void HandleKeys();
+    void ShowPlayingStatus(int time);
     void DrawFrame(int time);
     void CheckGL(int time);
     void ReportShots();
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<CClock> m_clock;
     std::unique_ptr<CPlayhead> m_playhead;
     std::vector<int> m_sceneStarts;
+    std::string m_status; // the page's status line while playing
     EPhase m_phase = EPhase::Loading;
     int m_loaded = 0; // effects whose Init has run
     int m_glErrors = 0;
@@ -184,7 +186,7 @@ bool CWebShow::Step() {
     case EPhase::Loading:
         return StepLoading();
     case EPhase::Waiting:
-        if (WebAudioReady() || WebAudioFailed()) {
+        if (WebPageStarted() && (WebAudioReady() || WebAudioFailed())) {
             BeginPlaying();
         } else {
             m_display->Present(m_area, nullptr);
@@ -253,8 +255,9 @@ void CWebShow::BeginPlaying() {
     }
     m_playhead = std::make_unique<CPlayhead>(*m_clock, *m_player, m_options.startTime, m_stopTime);
     m_playhead->Seek(m_options.startTime);
-    SetPageStatus(WebAudioReady() ? "playing, clock " + CWebAudioClock::Source()
-                                  : "playing silent");
+    std::printf("brimsel: playing from %s, the clock on %s\n",
+                FormatTimelineTime(m_options.startTime).c_str(),
+                WebAudioReady() ? CWebAudioClock::Source().c_str() : "the page's clock");
     m_phase = EPhase::Playing;
 }
 
@@ -265,10 +268,10 @@ bool CWebShow::StepPlaying() {
         // The show's end stays on screen, paused, for the keys to take it back.
         m_clock->SetPaused(true);
         m_playhead->Seek(m_stopTime - 1);
-        SetPageStatus("the end");
         return true;
     }
     const int time = static_cast<int>(now);
+    ShowPlayingStatus(time);
     const bool redraw = m_playhead->TakeRedraw();
     if (m_clock->Paused() && !redraw) {
         // The area holds the paused frame: shown again, it survives a resized canvas.
@@ -279,6 +282,20 @@ bool CWebShow::StepPlaying() {
     DrawFrame(time);
     m_display->Present(m_area, nullptr);
     return true;
+}
+
+// "playing 1:05.000" or "paused 1:05.000", with ", muted" while the music is: the status line
+// under the canvas, changed only when the text does.
+void CWebShow::ShowPlayingStatus(int time) {
+    const auto* audio = dynamic_cast<const CWebAudioClock*>(m_clock.get());
+    const std::string status = std::string(m_clock->Paused() ? "paused " : "playing ") +
+                               FormatTimelineTime(time) +
+                               (audio != nullptr && audio->Muted() ? ", muted" : "") +
+                               (audio == nullptr ? ", silent" : "");
+    if (status != m_status) {
+        m_status = status;
+        SetPageStatus(status);
+    }
 }
 
 // Space pauses, the arrows, Page Up/Down, Home and End jump as in the window, comma and period

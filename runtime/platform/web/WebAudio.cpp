@@ -7,12 +7,17 @@
 
 namespace {
 
-// The page keeps the music in Module.brimselMusic: {context, buffer, failed}. What the show
-// adds there: the gain node, the playing source and the context time the source started at.
+// The page keeps the music in Module.brimselMusic: {context, buffer, failed, started}. What the
+// show adds there: the gain node, the playing source and the context time the source started at.
 // clang-format off
 EM_JS(int, AudioReadyJs, (), {
     const m = Module.brimselMusic;
     return m && m.buffer && m.context && m.context.state === 'running' ? 1 : 0;
+});
+
+EM_JS(int, PageStartedJs, (), {
+    const m = Module.brimselMusic;
+    return m && m.started ? 1 : 0;
 });
 
 EM_JS(int, AudioFailedJs, (), {
@@ -84,6 +89,10 @@ EM_JS(void, AudioGainJs, (double gain), {
 
 bool WebAudioReady() {
     return AudioReadyJs() != 0;
+}
+
+bool WebPageStarted() {
+    return PageStartedJs() != 0;
 }
 
 bool WebAudioFailed() {

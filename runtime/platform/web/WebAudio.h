@@ -11,6 +11,8 @@
 // Whether the page has the music decoded and its AudioContext running (after a click on the
 // start button, or at once where the browser lets a page play sound unasked).
 bool WebAudioReady();
+// Whether the viewer has pressed the page's start button.
+bool WebPageStarted();
 // Whether the page gave up on the music (no file, or one the browser cannot decode); the show
 // then plays silent on the page's clock.
 bool WebAudioFailed();

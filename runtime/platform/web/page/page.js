@@ -21,7 +21,7 @@ window.addEventListener('resize', fitCanvas);
 fitCanvas();
 
 // The show reads Module.brimselMusic (runtime/platform/web/WebAudio.cpp).
-const music = { context: null, buffer: null, failed: false };
+const music = { context: null, buffer: null, failed: false, started: false };
 
 function post(path, body) {
   return fetch(reportPath + path, { method: 'POST', body: body });
@@ -31,6 +31,7 @@ function loadMusic() {
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
   if (!AudioContextClass) {
     music.failed = true;
+    music.started = true;
     return;
   }
   music.context = new AudioContextClass({ latencyHint: 'playback' });
@@ -47,19 +48,14 @@ function loadMusic() {
       console.error('brimsel: the music does not play: ' + error);
       music.failed = true;
     });
-  // Where the browser lets the page play unasked the show starts without the button.
-  if (music.context.state !== 'running') {
-    startButton.style.display = 'block';
-  }
+  // The show starts at the viewer's click, also where the browser would let the page play
+  // unasked: the click is when the viewer is ready to watch.
+  startButton.style.display = 'block';
   startButton.addEventListener('click', () => {
     music.context.resume();
+    music.started = true;
     startButton.style.display = 'none';
     canvas.focus();
-  });
-  music.context.addEventListener('statechange', () => {
-    if (music.context.state === 'running') {
-      startButton.style.display = 'none';
-    }
   });
 }
 loadMusic();
