@@ -181,11 +181,14 @@ void MultiplyTop(const glcompat::SMatrix& m) {
     top = glcompat::Multiply(top, m);
 }
 
-// Mesa's rotation about a coordinate axis is exact: no 1 - cos + cos on the axis itself.
+// As the fixed-function GL builds it, to the last bit: the sine and cosine of the angle in
+// radians rounded to float, and a rotation about a coordinate axis exact (no 1 - cos + cos on
+// the axis itself). Coincident faces drawn through two products of rotations z-fight in the
+// same pattern only when every bit matches.
 glcompat::SMatrix AxisRotation(float degrees, float x, float y, float z) {
-    const double radians = degrees * (M_PI / 180.0);
-    const float s = static_cast<float>(std::sin(radians));
-    const float c = static_cast<float>(std::cos(radians));
+    const float radians = static_cast<float>(degrees * M_PI / 180.0);
+    const float s = std::sin(radians);
+    const float c = std::cos(radians);
     glcompat::SMatrix r;
     if (x == 0.0f && y == 0.0f && z != 0.0f) {
         const float sz = z < 0.0f ? -s : s;
