@@ -45,6 +45,8 @@ const double kShotsStepMs = 40.0;
 // clock is watched, page milliseconds.
 const double kAudioWaitMs = 20000.0;
 const double kAudioCheckMs = 1500.0;
+// A font atlas file is read only up to this size; the larger of the two is 32 KiB.
+const size_t kMaxFontAtlasBytes = 1 << 20;
 
 void Error(const std::string& line) {
     std::fprintf(stderr, "brimsel: %s\n", line.c_str());
@@ -169,7 +171,8 @@ bool CWebShow::Open() {
     SFontAtlas atlas;
     const std::string fontFile =
         std::string(kDataDir) + "/fonts/font" + std::to_string(fontHeight) + ".bin";
-    if (ReadBoundedFile(fontFile, 1 << 20, bytes, failure) && ParseFontAtlas(bytes, atlas, error)) {
+    if (ReadBoundedFile(fontFile, kMaxFontAtlasBytes, bytes, failure) &&
+        ParseFontAtlas(bytes, atlas, error)) {
         m_font.Create(m_state.textures, atlas);
     }
     m_settings.loadingPicture = m_options.shots.empty();
