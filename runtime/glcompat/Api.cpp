@@ -955,4 +955,8 @@ void glcTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, 
     glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
 }
 
+void glcReleaseContext(void) {
+    Context().Reset();
+}
+
 } // extern "C"

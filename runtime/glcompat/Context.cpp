@@ -368,6 +368,39 @@ void CContext::FollowColorMaterial() {
     }
 }
 
+void CContext::Reset() {
+    lists.clear();
+    compileList.reset();
+    for (auto& t : textures) {
+        if (t.second.es != 0) {
+            glDeleteTextures(1, &t.second.es);
+        }
+    }
+    textures.clear();
+    m_programs.Clear();
+    if (m_esReady) {
+        glDeleteBuffers(1, &m_stream);
+        glDeleteVertexArrays(1, &m_vao);
+    }
+    m_esReady = false;
+    m_vao = m_stream = 0;
+    s = SState();
+    client = SClientState();
+    error = GL_NO_ERROR;
+    inBegin = false;
+    pending.clear();
+    pendingDefined.clear();
+    nextList = 1;
+    compiling = 0;
+    callDepth = 0;
+    for (auto& stack : stacks) {
+        stack.assign(1, SMatrix());
+    }
+    attribStack.clear();
+    clientStack.clear();
+    nextTexture = 1;
+}
+
 void CContext::ApplyEs(GLbitfield groups) {
     auto cap = [](GLenum c, bool on) { on ? glEnable(c) : glDisable(c); };
     cap(GL_BLEND, s.blend);

@@ -164,6 +164,8 @@ public:
     void DrawList(const SListDraw& draw);
     void ApplyEs(GLbitfield groups);
     void FollowColorMaterial();
+    // Deletes every ES object and goes back to GL's initial state.
+    void Reset();
 
 private:
     void EnsureEs();

@@ -135,12 +135,13 @@ GLuint Compile(GLenum kind, const std::string& source) {
 
 } // namespace
 
-CPrograms::~CPrograms() {
+void CPrograms::Clear() {
     for (auto& p : m_programs) {
         if (p.second.name != 0) {
             glDeleteProgram(p.second.name);
         }
     }
+    m_programs.clear();
 }
 
 const SProgram& CPrograms::Get(const SProgramKey& key) {

@@ -46,7 +46,8 @@ struct SProgram {
 
 class CPrograms {
 public:
-    ~CPrograms();
+    ~CPrograms() { Clear(); }
+    void Clear();
     // The program for `key`, compiled on first use; null name when the driver refuses it.
     const SProgram& Get(const SProgramKey& key);
 

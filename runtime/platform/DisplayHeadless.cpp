@@ -5,6 +5,9 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#ifdef BRIMSEL_GL_COMPAT
+#include <GL/gl.h>
+#endif
 
 namespace {
 
@@ -12,6 +15,11 @@ class CHeadlessDisplay : public CDisplay {
 public:
     ~CHeadlessDisplay() override {
         if (m_display != EGL_NO_DISPLAY) {
+#ifdef BRIMSEL_GL_COMPAT
+            if (m_context != EGL_NO_CONTEXT) {
+                glcReleaseContext();
+            }
+#endif
             eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (m_context != EGL_NO_CONTEXT) {
                 eglDestroyContext(m_display, m_context);

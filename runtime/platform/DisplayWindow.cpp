@@ -7,6 +7,9 @@
 #include "Resources.h"
 
 #include <SDL.h>
+#ifdef BRIMSEL_GL_COMPAT
+#include <GL/gl.h>
+#endif
 
 namespace {
 
@@ -51,6 +54,9 @@ class CWindowDisplay : public CDisplay {
 public:
     ~CWindowDisplay() override {
         if (m_context != nullptr) {
+#ifdef BRIMSEL_GL_COMPAT
+            glcReleaseContext();
+#endif
             SDL_GL_DeleteContext(m_context);
         }
         if (m_window != nullptr) {

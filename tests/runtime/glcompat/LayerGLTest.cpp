@@ -305,3 +305,29 @@ TEST_F(LayerGL, TessellatedRingFillsBetweenItsCircles) {
     ExpectNear(Pixel(10, 32), {255, 255, 255, 255}, "the ring left");
     ExpectNear(Pixel(1, 1), {0, 0, 0, 0}, "outside");
 }
+
+// After the platform releases a context, the layer holds nothing of it: lists and textures are
+// gone and the state is GL's initial one.
+TEST_F(LayerGL, ReleasingTheContextForgetsItsObjectsAndState) {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    Square(0, 0, kSize, kSize);
+    glEndList();
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glcReleaseContext();
+    EXPECT_EQ(glIsList(list), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING), GL_FALSE);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    // Drawing still works: the programs and buffers are made again.
+    glViewport(0, 0, kSize, kSize);
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, kSize, 0, kSize, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glColor3f(1, 0, 0);
+    Square(0, 0, kSize, kSize);
+    ExpectNear(Pixel(32, 32), {255, 0, 0, 255}, "drawn after the release");
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+}

@@ -191,6 +191,10 @@ void glcTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei wid
 void glcTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                       GLsizei height, GLenum format, GLenum type, const void* pixels);
 
+// Not GL's: the platform calls it, with the context still current, before it destroys the
+// context. The layer deletes its ES objects and starts afresh, as the next context's GL does.
+void glcReleaseContext(void);
+
 #ifdef __cplusplus
 }
 #endif
