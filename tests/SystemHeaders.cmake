@@ -1,9 +1,11 @@
-# Only runtime/platform/ talks to the operating system, SDL or EGL: a program source elsewhere
-# that includes one of their headers fails this test, with the file and the header named.
+# Only runtime/platform/ talks to the operating system, SDL, EGL or the browser (Emscripten): a
+# program source elsewhere that includes one of their headers fails this test, with the file
+# and the header named.
 # Run as: cmake -DROOT=<source tree> -P SystemHeaders.cmake
 set(system_header
     "unistd\\.h|fcntl\\.h|signal\\.h|csignal|spawn\\.h|poll\\.h|dirent\\.h|termios\\.h"
-    "|pthread\\.h|dlfcn\\.h|sched\\.h|malloc\\.h|pwd\\.h|execinfo\\.h|sys/[^>]+|SDL[^>]*|EGL/[^>]+")
+    "|pthread\\.h|dlfcn\\.h|sched\\.h|malloc\\.h|pwd\\.h|execinfo\\.h|sys/[^>]+|SDL[^>]*|EGL/[^>]+"
+    "|emscripten[^>]*")
 string(JOIN "" system_header ${system_header})
 file(GLOB_RECURSE sources LIST_DIRECTORIES false
      ${ROOT}/runtime/*.cpp ${ROOT}/runtime/*.h ${ROOT}/host/*.cpp ${ROOT}/host/*.h

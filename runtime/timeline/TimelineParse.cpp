@@ -3,6 +3,7 @@
 #include "TimelineScript.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -142,6 +143,7 @@ EFloat ParseFloat(const std::string& text, float& value) {
     // from_chars reads no leading '+'; it is locale-independent and rounds correctly.
     size_t first = text[0] == '+' ? 1 : 0;
     float parsed = 0.0f;
+#if defined(__cpp_lib_to_chars)
     auto result = std::from_chars(text.data() + first, text.data() + text.size(), parsed);
     if (result.ec == std::errc::result_out_of_range) {
         return EFloat::OutOfRange;
@@ -149,6 +151,21 @@ EFloat ParseFloat(const std::string& text, float& value) {
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
         return EFloat::Malformed;
     }
+#else
+    // A standard library without a floating-point from_chars (the web build's) has strtof,
+    // which rounds correctly too, in the one locale such a library knows ("C"). The text is
+    // checked above to be a plain decimal number.
+    const std::string digits = text.substr(first);
+    char* end = nullptr;
+    errno = 0;
+    parsed = std::strtof(digits.c_str(), &end);
+    if (errno == ERANGE && (std::isinf(parsed) || parsed == 0.0f)) {
+        return EFloat::OutOfRange;
+    }
+    if (end != digits.c_str() + digits.size()) {
+        return EFloat::Malformed;
+    }
+#endif
     if (!std::isfinite(parsed) || (parsed == 0.0f && nonZero)) {
         return EFloat::OutOfRange;
     }
