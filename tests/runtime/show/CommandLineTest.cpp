@@ -271,6 +271,12 @@ TEST(CommandLine, HeadlessShotsWriteOnePngPerTime) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(FileExists(data.Dir() + "/shots/shot_0.png"));
     EXPECT_TRUE(FileExists(data.Dir() + "/shots/shot_1000.png"));
+    // The script is named by its file; the entry routine's own name for it means nothing to a
+    // viewer.
+    EXPECT_NE(run.output.find("loaded brimsel.zaplex: 4 events, the show lasts 0:01.500\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("newscript"), std::string::npos) << run.output;
 
     const SRun late = RunBrimsel("--headless --fps 30 --size 320x180 --shots 5000 --out " +
                                  data.Dir() + " --data " + data.Dir());
