@@ -68,6 +68,13 @@ void CPlayControls::HandleKey(EKey key, bool shift) {
     Apply(CommandForKey(key, shift));
 }
 
+void CPlayControls::AskQuit() {
+    if (!m_quit) {
+        Say("quit at " + TimeText(m_playhead.Clock().Now()));
+    }
+    m_quit = true;
+}
+
 void CPlayControls::SetScript(const STimeline& timeline) {
     m_sceneStarts = SceneStarts(timeline);
     m_tempo = timeline.tempo;

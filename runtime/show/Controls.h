@@ -48,7 +48,9 @@ public:
     void HandleKey(EKey key, bool shift);
     void Apply(const SCommand& command);
     bool QuitAsked() const { return m_quit; }
-    void AskQuit() { m_quit = true; }
+    // The window closed, or SIGINT or SIGTERM came (SDL turns both into a quit): the show ends
+    // as Esc ends it, with the same line, whether Esc quits this show or not.
+    void AskQuit();
     // The script that plays now: its effects' start times for the scene keys and its beat
     // grid for the overlay.
     void SetScript(const STimeline& timeline);
