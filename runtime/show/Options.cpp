@@ -243,9 +243,9 @@ const std::vector<SOptionRow> kOptions = {
          return Set(ParseInt(v, 1, 1000, o.fps), "is not a frame rate from 1 to 1000", wrong);
      }},
     {"--shots", nullptr, "T1,T2,...", E::Value,
-     "with --headless: write the first frame at or after each\n"
-     "show time T (65000 or 1:05.000) as OUT/shot_T.png (T in\n"
-     "ms) and stop after the last",
+     "offscreen, as --headless: write the first frame at or\n"
+     "after each show time T (65000 or 1:05.000) as\n"
+     "OUT/shot_T.png (T in ms) and stop after the last",
      [](SOptions& o, V v, std::string& wrong) {
          return Set(ParseTimes(v, o.shots),
                     "is not a list of show times like 0,1000,2500 or 0:01.000,1:05.000", wrong);

@@ -284,6 +284,46 @@ TEST(CommandLine, HeadlessShotsWriteOnePngPerTime) {
     EXPECT_NE(late.output.find("after the end of the show"), std::string::npos) << late.output;
 }
 
+// What only writes files needs no display and no --headless: with no display at all, each
+// renders offscreen, and shots are the very pictures a --headless run takes.
+TEST(CommandLine, OutputsRenderOffscreenWithoutHeadless) {
+    CDataFolder data(kShortShow);
+    const std::string common = "--fps 30 --size 320x180 --data " + data.Dir() + " ";
+    const SRun headless =
+        RunBrimsel(common + "--headless --shots 0,1000 --out " + data.Dir() + "/headless");
+    ASSERT_EQ(headless.exitCode, 0) << headless.output;
+    const struct {
+        const char* options;
+        const char* written;
+    } cases[] = {
+        {"--shots 0,1000 --out @/shots", "@/shots/shot_1000.png"},
+        {"--hash-frames @/hashes.txt", "@/hashes.txt"},
+        {"--frames @/frames", "@/frames/frame_000000.png"},
+        {"--video @/show.mp4", "@/show.mp4"},
+    };
+    // '@' stands for the data folder.
+    const auto at = [&data](std::string text) {
+        for (size_t i = text.find('@'); i != std::string::npos; i = text.find('@')) {
+            text.replace(i, 1, data.Dir());
+        }
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const SRun run = RunBrimsel(common + at(c.options));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(FileExists(at(c.written))) << run.output;
+    }
+    for (const char* shot : {"/shot_0.png", "/shot_1000.png"}) {
+        std::ifstream a(data.Dir() + "/headless" + shot, std::ios::binary);
+        std::ifstream b(data.Dir() + "/shots" + shot, std::ios::binary);
+        const std::string left((std::istreambuf_iterator<char>(a)), {});
+        const std::string right((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_FALSE(left.empty()) << shot;
+        EXPECT_TRUE(left == right) << shot << " differs from the --headless run's";
+    }
+}
+
 TEST(CommandLine, CheckPassesOnTheShow) {
     const SRun run = RunBrimsel("--check");
     EXPECT_EQ(run.exitCode, 0) << run.output;
