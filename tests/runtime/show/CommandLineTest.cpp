@@ -104,7 +104,12 @@ TEST(CommandLine, NoDisplayWithoutHeadlessSaysSo) {
     const SRun run = RunBrimsel("--data " + data.Dir());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+    // The ways on without a display, each a command that runs this very program.
+    const std::string program = BRIMSEL_TEST_BINARY;
+    for (const std::string& step :
+         {"xvfb-run -a " + program + "\n", program + " --video ", program + " --shots "}) {
+        EXPECT_NE(run.output.find(step), std::string::npos) << step << "\n" << run.output;
+    }
 }
 
 TEST(CommandLine, MissingDataFolderAndScript) {
