@@ -63,6 +63,7 @@ public:
 
 private:
     void Say(const std::string& line);
+    std::string StartedAt(int time) const;
     void WriteScreenshot(int time);
     void Seek(ESeek seek);
 
@@ -78,5 +79,7 @@ private:
     bool m_overlay = false;
     std::function<void(int time)> m_drawFullSize;
     std::vector<int> m_sceneStarts;
+    // The effects each of m_sceneStarts starts, as "FADE, CRAWL": what PageUp and PageDown land on.
+    std::vector<std::string> m_startedThere;
     STimelineTempo m_tempo;
 };
