@@ -329,6 +329,33 @@ const std::vector<SOptionRow> kOptions = {
      [](SOptions& o, V, std::string&) { return (o.help = true, true); }},
 };
 
+const std::vector<SEnvironmentRow> kEnvironment = {
+    {"BRIMSEL_DATA", "DIR", "the data folder when --data is not given"},
+    {"BRIMSEL_EDIT_INTERVAL_MS", "N",
+     "how often --edit looks at the files, in ms (1 to 10000,\n"
+     "default 200); another value is refused (exit 2)"},
+    {"BRIMSEL_RUN_REPORT", "1",
+     "after each run (and each reload of --edit) what is still\n"
+     "held (textures, display lists) and the memory in use; a\n"
+     "window run also says how it is paced"},
+    {"BRIMSEL_FRAME_SUMMARY", "1",
+     "a window run ends with the frame count and frame times a\n"
+     "headless run prints"},
+    {"BRIMSEL_MARK_SHOWN", "1", "a window run prints \"shown TIME\" after each frame (for tests)"},
+    {"BRIMSEL_MARK_FIRST_FRAME", "1",
+     "print on standard error when the first frame is finished,\n"
+     "since the process started (for the start-up benchmark)"},
+    {"SDL_VIDEODRIVER", "NAME",
+     "SDL's video driver for the window; \"offscreen\" counts as a\n"
+     "display"},
+    {"SDL_AUDIODRIVER", "NAME",
+     "SDL's audio driver; without it and without a sound card\n"
+     "only a sound server (PulseAudio, PipeWire, JACK) is tried"},
+    {"LP_NUM_THREADS", "N",
+     "llvmpipe's rasterizer threads (Mesa's software renderer);\n"
+     "also the room the program looks for under ulimit -v"},
+};
+
 // The row that `arg` names, and for a count written onto it ("--loop=3") where the count is.
 const SOptionRow* FindRow(const std::string& arg, const char*& attached, const char* text) {
     attached = nullptr;
@@ -350,6 +377,10 @@ const SOptionRow* FindRow(const std::string& arg, const char*& attached, const c
 
 const std::vector<SOptionRow>& OptionTable() {
     return kOptions;
+}
+
+const std::vector<SEnvironmentRow>& EnvironmentTable() {
+    return kEnvironment;
 }
 
 bool Given(const SOptions& options, const char* name) {
@@ -401,18 +432,27 @@ std::string OptionsUsage() {
                         "Plays the brimselzaplex demo.\n"
                         "\n"
                         "  (no option)          play the show in a window\n";
+    // A row: its label, then its help lines from the column on (on the next line when the label
+    // reaches the column).
     const std::string indent(column, ' ');
-    for (const SOptionRow& row : kOptions) {
-        std::string label = std::string("  ") + row.name;
-        if (row.argument != nullptr) {
-            label += std::string(" ") + row.argument;
-        }
+    const auto row = [&usage, &indent](const std::string& label, const char* help) {
         usage += label.size() < column ? label + std::string(column - label.size(), ' ')
                                        : label + "\n" + indent;
-        for (const char* c = row.help; *c != '\0'; ++c) {
+        for (const char* c = help; *c != '\0'; ++c) {
             usage += *c == '\n' ? "\n" + indent : std::string(1, *c);
         }
         usage += "\n";
+    };
+    for (const SOptionRow& option : kOptions) {
+        std::string label = std::string("  ") + option.name;
+        if (option.argument != nullptr) {
+            label += std::string(" ") + option.argument;
+        }
+        row(label, option.help);
+    }
+    usage += "\nEnvironment:\n";
+    for (const SEnvironmentRow& variable : kEnvironment) {
+        row(std::string("  ") + variable.name + "=" + variable.value, variable.help);
     }
     return usage +
            "\n"

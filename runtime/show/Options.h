@@ -52,6 +52,16 @@ struct SOptionRow {
 // Every option, in the order --help lists them.
 const std::vector<SOptionRow>& OptionTable();
 
+// One environment variable the program reads, declared beside the options: --help lists them.
+struct SEnvironmentRow {
+    const char* name;  // "BRIMSEL_DATA"
+    const char* value; // what --help shows after the name ("DIR", "1")
+    const char* help;  // lines separated by '\n', as an option's
+};
+
+// Every environment variable the program reads, in the order --help lists them.
+const std::vector<SEnvironmentRow>& EnvironmentTable();
+
 // Whether the option named (as in the table) was on the command line.
 bool Given(const SOptions& options, const char* name);
 
