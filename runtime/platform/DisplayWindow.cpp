@@ -7,6 +7,9 @@
 #include "Resources.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #ifdef BRIMSEL_GL_COMPAT
 #include <GL/gl.h>
 #endif
@@ -48,6 +51,35 @@ EKey TranslateKey(SDL_Keycode key) {
     default:
         return EKey::Other;
     }
+}
+
+// Whether a window manager runs on the window's X screen, as one that follows the desktop's
+// conventions says on the root window. Without one nothing takes a request to go fullscreen:
+// SDL would draw for the screen's size into a window that kept its own. Off X (Wayland) the
+// compositor takes it.
+bool WindowManagerRuns(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return true;
+    }
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None || XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, attributes.root, check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data);
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return status == Success && type == XA_WINDOW && count == 1;
 }
 
 class CWindowDisplay : public CDisplay {
@@ -107,6 +139,9 @@ public:
             SDL_GL_SetSwapInterval(0);
         }
         m_letterbox = config.letterbox;
+        m_windowedWidth = config.width;
+        m_windowedHeight = config.height;
+        m_windowedX = m_windowedY = position;
         if (config.icon != nullptr) {
             SetIcon(*config.icon);
         }
@@ -152,7 +187,34 @@ public:
 
     void ToggleFullscreen() override {
         const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (WindowManagerRuns(m_window)) {
+            SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        // With no window manager the X server itself moves and sizes the window as asked: a
+        // borderless window over the whole screen is fullscreen, and the picture is letterboxed
+        // into it as into any window.
+        if (full || m_coversScreen) {
+            if (full) {
+                SDL_SetWindowFullscreen(m_window, 0);
+            }
+            SDL_SetWindowBordered(m_window, SDL_TRUE);
+            SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
+            SDL_SetWindowPosition(m_window, m_windowedX, m_windowedY);
+            m_coversScreen = false;
+            return;
+        }
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &screen) != 0) {
+            return;
+        }
+        SDL_GetWindowSize(m_window, &m_windowedWidth, &m_windowedHeight);
+        SDL_GetWindowPosition(m_window, &m_windowedX, &m_windowedY);
+        SDL_SetWindowBordered(m_window, SDL_FALSE);
+        SDL_SetWindowPosition(m_window, screen.x, screen.y);
+        SDL_SetWindowSize(m_window, screen.w, screen.h);
+        SDL_RaiseWindow(m_window);
+        m_coversScreen = true;
     }
 
     double RefreshRate() const override {
@@ -181,6 +243,13 @@ private:
 
     bool m_letterbox = true;
     bool m_waitsForRefresh = false;
+    // Fullscreen without a window manager: the window covers the screen, and the size and place
+    // it goes back to.
+    bool m_coversScreen = false;
+    int m_windowedWidth = 0;
+    int m_windowedHeight = 0;
+    int m_windowedX = 0;
+    int m_windowedY = 0;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_initialised = false;

@@ -5,7 +5,56 @@
 
 #include <SDL.h>
 
+#include <cctype>
+#include <fstream>
+#include <string>
+
 namespace {
+
+// Whether the kernel knows a sound card. Asked for its default device on a system with none,
+// ALSA prints eight lines of its own to standard error, which SDL gives no way to silence.
+bool AlsaHasACard() {
+    std::ifstream cards("/proc/asound/cards");
+    // A card's line starts with its number (" 0 [PCH ]: HDA-Intel ..."); a system without one
+    // says " --- no soundcards ---", or has no such file at all.
+    for (std::string line; std::getline(cards, line);) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && std::isdigit(static_cast<unsigned char>(line[first]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SDL's audio, by its own choice of driver unless there is no sound card: then only the drivers
+// that reach a sound server (PulseAudio, PipeWire, JACK) are tried, quietly, never ALSA's
+// hardware nor the drivers that play to nothing or to a file. SDL_AUDIODRIVER, when the user
+// sets it, is always obeyed.
+bool InitAudio(std::string& error) {
+    const char* chosen = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    if ((chosen != nullptr && chosen[0] != '\0') || AlsaHasACard()) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        // sndio and dsp fall back to the hardware too (sndio through ALSA, with its lines).
+        const std::string driver = SDL_GetAudioDriver(i);
+        if (driver != "pulseaudio" && driver != "pipewire" && driver != "jack") {
+            continue;
+        }
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+        const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (opened) {
+            return true;
+        }
+    }
+    error = "no sound card and no sound server";
+    return false;
+}
 
 // Frames per request: 1024 at 48 kHz is 21.3 ms, short enough that sound and picture meet
 // within about a frame, long enough that a busy machine does not let the device run dry.
@@ -16,8 +65,7 @@ public:
     ~CSdlAudioDevice() override { Close(); }
 
     bool Open(FFill fill, int& bufferFrames, std::string& error) override {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error = SDL_GetError();
+        if (!InitAudio(error)) {
             return false;
         }
         m_initialised = true;

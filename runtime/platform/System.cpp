@@ -254,15 +254,19 @@ int64_t MonotonicNs() {
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-std::string ExecutableDir() {
+std::string ExecutablePath() {
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) {
         return "";
     }
     path[n] = '\0';
-    std::string dir(path);
-    return dir.substr(0, dir.rfind('/'));
+    return path;
+}
+
+std::string ExecutableDir() {
+    const std::string path = ExecutablePath();
+    return path.substr(0, path.rfind('/'));
 }
 
 CSelfRun::CSelfRun() = default;

@@ -72,7 +72,9 @@ double MsSinceProcessStart();
 // CLOCK_MONOTONIC now, nanoseconds: the clock a parent process can compare with its own.
 int64_t MonotonicNs();
 
-// The folder the running executable lies in, or "" when the system does not say.
+// The running executable's absolute path and the folder it lies in, or "" when the system
+// does not say.
+std::string ExecutablePath();
 std::string ExecutableDir();
 // This same program run with other arguments in a process of its own, whose standard output
 // is read line by line (its error output is thrown away). It takes Ctrl-C and SIGTERM the

@@ -68,8 +68,25 @@ void CPlayControls::HandleKey(EKey key, bool shift) {
     Apply(CommandForKey(key, shift));
 }
 
+void CPlayControls::AskQuit() {
+    if (!m_quit) {
+        Say("quit at " + TimeText(m_playhead.Clock().Now()));
+    }
+    m_quit = true;
+}
+
 void CPlayControls::SetScript(const STimeline& timeline) {
     m_sceneStarts = SceneStarts(timeline);
+    m_startedThere.assign(m_sceneStarts.size(), "");
+    for (const STimelineEvent& event : timeline.events) {
+        const auto at = std::lower_bound(m_sceneStarts.begin(), m_sceneStarts.end(), event.time);
+        if (event.type != ETimelineEventType::Start || at == m_sceneStarts.end() ||
+            *at != event.time) {
+            continue;
+        }
+        std::string& names = m_startedThere[at - m_sceneStarts.begin()];
+        names += (names.empty() ? "" : ", ") + event.effect;
+    }
     m_tempo = timeline.tempo;
 }
 
@@ -156,10 +173,9 @@ void CPlayControls::Seek(ESeek seek) {
         break;
     }
     case ESeek::PreviousScene:
-        Say("previous scene at " + at);
-        break;
     case ESeek::NextScene:
-        Say("next scene at " + at);
+        Say(std::string(seek == ESeek::NextScene ? "next" : "previous") + " effect start at " + at +
+            StartedAt(target.time));
         break;
     case ESeek::Home:
         Say("restarted at " + at);
@@ -168,6 +184,16 @@ void CPlayControls::Seek(ESeek seek) {
         Say("jumped to " + at);
         break;
     }
+}
+
+// ": FADE, CRAWL" when the script starts effects at `time`, else nothing (the start of the show
+// or of --start, before any).
+std::string CPlayControls::StartedAt(int time) const {
+    const auto at = std::lower_bound(m_sceneStarts.begin(), m_sceneStarts.end(), time);
+    if (at == m_sceneStarts.end() || *at != time) {
+        return "";
+    }
+    return ": " + m_startedThere[at - m_sceneStarts.begin()];
 }
 
 void CPlayControls::Say(const std::string& line) {

@@ -48,7 +48,9 @@ public:
     void HandleKey(EKey key, bool shift);
     void Apply(const SCommand& command);
     bool QuitAsked() const { return m_quit; }
-    void AskQuit() { m_quit = true; }
+    // The window closed, or SIGINT or SIGTERM came (SDL turns both into a quit): the show ends
+    // as Esc ends it, with the same line, whether Esc quits this show or not.
+    void AskQuit();
     // The script that plays now: its effects' start times for the scene keys and its beat
     // grid for the overlay.
     void SetScript(const STimeline& timeline);
@@ -61,6 +63,7 @@ public:
 
 private:
     void Say(const std::string& line);
+    std::string StartedAt(int time) const;
     void WriteScreenshot(int time);
     void Seek(ESeek seek);
 
@@ -76,5 +79,7 @@ private:
     bool m_overlay = false;
     std::function<void(int time)> m_drawFullSize;
     std::vector<int> m_sceneStarts;
+    // The effects each of m_sceneStarts starts, as "FADE, CRAWL": what PageUp and PageDown land on.
+    std::vector<std::string> m_startedThere;
     STimelineTempo m_tempo;
 };

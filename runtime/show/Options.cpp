@@ -243,9 +243,9 @@ const std::vector<SOptionRow> kOptions = {
          return Set(ParseInt(v, 1, 1000, o.fps), "is not a frame rate from 1 to 1000", wrong);
      }},
     {"--shots", nullptr, "T1,T2,...", E::Value,
-     "with --headless: write the first frame at or after each\n"
-     "show time T (65000 or 1:05.000) as OUT/shot_T.png (T in\n"
-     "ms) and stop after the last",
+     "offscreen, as --headless: write the first frame at or\n"
+     "after each show time T (65000 or 1:05.000) as\n"
+     "OUT/shot_T.png (T in ms) and stop after the last",
      [](SOptions& o, V v, std::string& wrong) {
          return Set(ParseTimes(v, o.shots),
                     "is not a list of show times like 0,1000,2500 or 0:01.000,1:05.000", wrong);
@@ -329,6 +329,35 @@ const std::vector<SOptionRow> kOptions = {
      [](SOptions& o, V, std::string&) { return (o.help = true, true); }},
 };
 
+const std::vector<SEnvironmentRow> kEnvironment = {
+    {"BRIMSEL_DATA", "DIR", "the data folder when --data is not given"},
+    {"BRIMSEL_EDIT_INTERVAL_MS", "N",
+     "how often --edit looks at the files, in ms (1 to 10000,\n"
+     "default 200); another value is refused (exit 2)"},
+    {"BRIMSEL_RUN_REPORT", "1",
+     "after each run (and each reload of --edit) what is still\n"
+     "held (textures, display lists) and the memory in use; a\n"
+     "window run also says how it is paced"},
+    {"BRIMSEL_FRAME_SUMMARY", "1",
+     "a window run ends with the frame count and frame times a\n"
+     "headless run prints"},
+    {"BRIMSEL_MARK_SHOWN", "1", "a window run prints \"shown TIME\" after each frame (for tests)"},
+    {"BRIMSEL_MARK_FIRST_FRAME", "1",
+     "print on standard error when the first frame is finished,\n"
+     "since the process started (for the start-up benchmark)"},
+    {"DISPLAY", "NAME", "the X display a window opens on"},
+    {"WAYLAND_DISPLAY", "NAME", "the Wayland display a window opens on"},
+    {"SDL_VIDEODRIVER", "NAME",
+     "SDL's video driver for the window; \"offscreen\" counts as a\n"
+     "display"},
+    {"SDL_AUDIODRIVER", "NAME",
+     "SDL's audio driver; without it and without a sound card\n"
+     "only a sound server (PulseAudio, PipeWire, JACK) is tried"},
+    {"LP_NUM_THREADS", "N",
+     "llvmpipe's rasterizer threads (Mesa's software renderer);\n"
+     "also the room the program looks for under ulimit -v"},
+};
+
 // The row that `arg` names, and for a count written onto it ("--loop=3") where the count is.
 const SOptionRow* FindRow(const std::string& arg, const char*& attached, const char* text) {
     attached = nullptr;
@@ -350,6 +379,10 @@ const SOptionRow* FindRow(const std::string& arg, const char*& attached, const c
 
 const std::vector<SOptionRow>& OptionTable() {
     return kOptions;
+}
+
+const std::vector<SEnvironmentRow>& EnvironmentTable() {
+    return kEnvironment;
 }
 
 bool Given(const SOptions& options, const char* name) {
@@ -418,28 +451,6 @@ const std::vector<SKeyRow>& KeyTable() {
     return keys;
 }
 
-const std::vector<SEnvironmentRow>& EnvironmentTable() {
-    static const std::vector<SEnvironmentRow> variables = {
-        {"BRIMSEL_DATA", "the data folder when --data is not given"},
-        {"BRIMSEL_EDIT_INTERVAL_MS", "how often --edit looks at the files, in ms (1 to 10000,\n"
-                                     "default 200)"},
-        {"BRIMSEL_RUN_REPORT", "set: after each run, what is still held (textures,\n"
-                               "display lists), the memory in use and how a window run is\n"
-                               "paced"},
-        {"BRIMSEL_FRAME_SUMMARY", "set: a window run also ends with the summary of its frame\n"
-                                  "times, as a headless run does"},
-        {"BRIMSEL_MARK_FIRST_FRAME", "1: print when the first frame is finished, in ms after\n"
-                                     "the process started"},
-        {"BRIMSEL_MARK_SHOWN", "1: a window run prints \"shown TIME\" after each frame"},
-        {"DISPLAY", "the X display a window opens on"},
-        {"WAYLAND_DISPLAY", "the Wayland display a window opens on"},
-        {"SDL_VIDEODRIVER", "offscreen: a window run draws without any display"},
-        {"LP_NUM_THREADS", "the software renderer's threads, which decide the memory\n"
-                           "the GL driver needs"},
-    };
-    return variables;
-}
-
 const char* OutputNamesNote() {
     return "Output names (--hash-frames, --video, --out, --frames, screenshots): a new name\n"
            "or a regular file is written beside it and renamed over it when complete; a FIFO,\n"
@@ -492,7 +503,7 @@ std::string OptionsUsage() {
     }
     usage += "\nEnvironment:\n";
     for (const SEnvironmentRow& row : EnvironmentTable()) {
-        usage += HelpEntry(row.name, row.help);
+        usage += HelpEntry(std::string(row.name) + "=" + row.value, row.help);
     }
     return usage + "\n" + SoundNote() + "\n";
 }

@@ -53,6 +53,16 @@ struct SOptionRow {
 // Every option, in the order --help lists them.
 const std::vector<SOptionRow>& OptionTable();
 
+// One environment variable the program reads, declared beside the options: --help lists them.
+struct SEnvironmentRow {
+    const char* name;  // "BRIMSEL_DATA"
+    const char* value; // what --help shows after the name ("DIR", "1")
+    const char* help;  // lines separated by '\n', as an option's
+};
+
+// Every environment variable the program reads, in the order --help lists them.
+const std::vector<SEnvironmentRow>& EnvironmentTable();
+
 // Whether the option named (as in the table) was on the command line.
 bool Given(const SOptions& options, const char* name);
 
@@ -67,17 +77,8 @@ struct SKeyRow {
     const char* help;
 };
 
-// An environment variable the program reads.
-struct SEnvironmentRow {
-    const char* name;
-    const char* help; // '\n' between lines, as in SOptionRow
-};
-
 // Every key, in the order --help lists them.
 const std::vector<SKeyRow>& KeyTable();
-
-// Every environment variable, in the order --help lists them.
-const std::vector<SEnvironmentRow>& EnvironmentTable();
 
 // What --help says about the output names, the sound and the music, paragraphs apart.
 const char* OutputNamesNote();

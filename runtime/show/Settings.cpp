@@ -49,8 +49,10 @@ SSettings ResolveSettings(const SOptions& options, const SStartupDat& startup,
     if (container != nullptr) {
         s.crf = options.crf >= 0 ? options.crf : CrfScale(container->video).byDefault;
     }
-    s.headless = options.headless || !s.videoFile.empty() || !s.framesDir.empty() || s.verify ||
-                 !s.hashFile.empty() || s.listClears;
+    // Every run that writes frames renders them offscreen: it needs no display, and a window
+    // would show them at the display's pace, not the grid's.
+    s.headless = options.headless || !options.shots.empty() || !s.videoFile.empty() ||
+                 !s.framesDir.empty() || s.verify || !s.hashFile.empty() || s.listClears;
     s.holdInterrupts = s.headless && !s.check;
     const char* driver = env("SDL_VIDEODRIVER");
     s.windowSystem = IsSet(env, "DISPLAY") || IsSet(env, "WAYLAND_DISPLAY") ||

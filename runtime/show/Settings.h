@@ -105,7 +105,7 @@ struct SSettings {
     // else the first of them.
     std::vector<std::string> dataDirs;
     std::string scriptFile;
-    std::string scriptName; // printed when the script is loaded; empty: nothing printed
+    std::string scriptName; // the entry routine's name for its script; empty: no "loaded" line
 };
 
 // Where the data folder may be beside the program: the executable's folder and the source

@@ -249,10 +249,10 @@ bool CShow::LoadScript() {
             std::fflush(stream);
         }
     }
+    // The entry routine's own name for its script stays inside it: a viewer is told the file.
     if (ok && !m_settings.scriptName.empty()) {
-        m_state.console.AddLine("script " + m_settings.scriptName + " (" + file +
-                                "): " + std::to_string(m_timeline.events.size()) + " events, " +
-                                TimeText(m_timeline.EndTime()));
+        m_state.console.AddLine("loaded " + file + ": " + std::to_string(m_timeline.events.size()) +
+                                " events, the show lasts " + TimeText(m_timeline.EndTime()));
     }
     return ok;
 }

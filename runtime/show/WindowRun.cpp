@@ -12,6 +12,7 @@
 #include "Settings.h"
 #include "Soundtrack.h"
 #include "StatsOverlay.h"
+#include "System.h"
 #include "TimelineScript.h"
 
 #include <cstdio>
@@ -19,21 +20,41 @@
 
 namespace {
 
+// What a viewer can do instead, as commands to paste: this program's own path, so that they
+// run whichever build or installation said it.
+std::string WithoutAWindow() {
+    std::string program = ExecutablePath();
+    if (program.empty()) {
+        program = "brimsel";
+    }
+    return "; without one:\n"
+           "  xvfb-run -a " +
+           program +
+           "\n"
+           "      plays it on a virtual screen, with its sound (Debian's xvfb package)\n"
+           "  " +
+           program +
+           " --video show.mp4\n"
+           "      encodes it with its music into show.mp4, to watch in any player\n"
+           "  " +
+           program +
+           " --shots 0:30.000,1:30.000 --out shots\n"
+           "      writes pictures of those show times into shots/";
+}
+
 class CWindowRun : public CRun {
 public:
     explicit CWindowRun(const SRunParts& parts) : m_parts(parts), m_settings(parts.settings) {}
 
     std::unique_ptr<CDisplay> OpenDisplay(const SDisplayConfig& config,
                                           std::string& error) override {
-        const char* offscreen = "use --headless to render offscreen";
         if (!m_settings.windowSystem) {
-            error =
-                std::string("no display to open a window on (DISPLAY is not set); ") + offscreen;
+            error = "no display to open a window on (DISPLAY is not set)" + WithoutAWindow();
             return nullptr;
         }
         std::unique_ptr<CDisplay> display = CreateWindowDisplay();
         if (!display->Open(config, error)) {
-            error += std::string("; ") + offscreen;
+            error += WithoutAWindow();
             return nullptr;
         }
         return display;

@@ -42,8 +42,8 @@ press period "stepped to" 1
 press comma "stepped to" 2
 press shift+Right "jumped to" 1
 press shift+Left "jumped to" 2
-press Next "next scene at" 1
-press Prior "previous scene at" 1
+press Next "next effect start at" 1
+press Prior "previous effect start at" 1
 press End "jumped to" 3
 wait_shown
 grab plain.rgb
@@ -145,8 +145,12 @@ TEST(EditKeys, FinerSeekingAndWhatRunsNowInAWindow) {
               (std::vector<std::string>{FormatTimelineTime(stepped + 1000),
                                         FormatTimelineTime(stepped), "0:55.000"}))
         << log;
-    EXPECT_EQ(Said(log, "next scene at "), std::vector<std::string>{"0:20.000"}) << log;
-    EXPECT_EQ(Said(log, "previous scene at "), std::vector<std::string>{"0:00.000"}) << log;
+    // A start is said as what starts there: one effect, or all that start together.
+    EXPECT_EQ(Said(log, "next effect start at "), std::vector<std::string>{"0:20.000: CRAWL"})
+        << log;
+    EXPECT_EQ(Said(log, "previous effect start at "),
+              std::vector<std::string>{"0:00.000: CLEAR, FADE"})
+        << log;
     EXPECT_EQ(Said(log, "stopped at the last frame "), std::vector<std::string>{"0:59.999"}) << log;
     EXPECT_EQ(Said(log, "quit at "), std::vector<std::string>{"0:59.999"}) << log;
     EXPECT_TRUE(Said(log, "resumed at ").empty()) << log;

@@ -92,7 +92,7 @@ TEST(OutputFiles, EachKindOfNameUnderTheHashFileIsWrittenOrRefused) {
          [&] {
              const std::string text = ReadFile(out);
              EXPECT_EQ(HashLines(text), 6);
-             EXPECT_LT(text.find("script "), text.find("0 "));
+             EXPECT_LT(text.find("loaded "), text.find("0 "));
              EXPECT_EQ(KindOf(dir.Path("to-stdout")), S_IFLNK);
          }},
         // Not /dev/stdout itself: should the program ever replace the name again, run as root

@@ -95,3 +95,64 @@ TEST(Fullscreen, DrawsAtTheScreensSizeAndF12WritesIt) {
         EXPECT_EQ(height, c.height);
     }
 }
+
+// F11 on an X server with no window manager, which would take no request to go fullscreen:
+// the window itself covers the screen and shows the whole picture letterboxed in it (on a 4:3
+// screen, bars above and below), and F11 again gives the window back its size.
+TEST(Fullscreen, F11WithoutAWindowManagerCoversTheScreenWithTheWholePicture) {
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("ffmpeg")) {
+        GTEST_SKIP() << "needs xvfb-run, xdotool and ffmpeg";
+    }
+    CDataFolder data("0 start CLEAR layer 0\n"
+                     "0 int CLEAR CLEARCOLOR 255\n"
+                     "600000 end\n");
+    const char* const driver = R"sh(
+BRIMSEL_MARK_SHOWN=1 "$1" --data "$2" --windowed --size 1280x720 --mute > log.txt 2>&1 &
+pid=$!
+wait_for "playing from" 1
+find_window
+timeout 5 xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+xdotool key --window "$WINDOW" F11
+wait_for "^fullscreen" 1
+wait_shown
+xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(WIDTH|HEIGHT)=' > full.txt
+X=0 Y=0 WIDTH=1600 HEIGHT=1200 grab screen.rgb
+xdotool key --window "$WINDOW" F11
+wait_for "^windowed" 1
+wait_shown
+xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(WIDTH|HEIGHT)=' > back.txt
+kill -TERM $pid
+wait $pid
+)sh";
+    const SRun run =
+        RunDriverUnderX(data.Dir(), driver, Brimsel() + " '" + data.Dir() + "'", "1600x1200", 120);
+    const std::string log = ReadFile(data.Path("log.txt"));
+    ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output << log;
+    EXPECT_EQ(ReadFile(data.Path("full.txt")), "WIDTH=1600\nHEIGHT=1200\n") << log;
+    EXPECT_EQ(ReadFile(data.Path("back.txt")), "WIDTH=1280\nHEIGHT=720\n") << log;
+    const std::string screen = ReadFile(data.Path("screen.rgb"));
+    ASSERT_EQ(screen.size(), 1600u * 1200u * 3u);
+    const auto red = [&screen](int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * 1600 + x) * 3;
+        return static_cast<unsigned char>(screen[at]) > 200 &&
+               static_cast<unsigned char>(screen[at + 1]) < 50 &&
+               static_cast<unsigned char>(screen[at + 2]) < 50;
+    };
+    const auto black = [&screen](int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * 1600 + x) * 3;
+        return screen[at] == 0 && screen[at + 1] == 0 && screen[at + 2] == 0;
+    };
+    // The 16:9 picture is 1600x900 in the middle, its edges reaching the screen's sides.
+    const struct {
+        int x;
+        int y;
+        bool red;
+    } points[] = {
+        {800, 600, true},  {4, 600, true},   {1595, 600, true},  {800, 154, true},
+        {800, 1045, true}, {800, 70, false}, {800, 1130, false}, {4, 4, false},
+    };
+    for (const auto& p : points) {
+        EXPECT_TRUE(p.red ? red(p.x, p.y) : black(p.x, p.y))
+            << p.x << "," << p.y << " should be " << (p.red ? "red" : "black");
+    }
+}

@@ -104,7 +104,12 @@ TEST(CommandLine, NoDisplayWithoutHeadlessSaysSo) {
     const SRun run = RunBrimsel("--data " + data.Dir());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+    // The ways on without a display, each a command that runs this very program.
+    const std::string program = BRIMSEL_TEST_BINARY;
+    for (const std::string& step :
+         {"xvfb-run -a " + program + "\n", program + " --video ", program + " --shots "}) {
+        EXPECT_NE(run.output.find(step), std::string::npos) << step << "\n" << run.output;
+    }
 }
 
 TEST(CommandLine, MissingDataFolderAndScript) {
@@ -271,11 +276,57 @@ TEST(CommandLine, HeadlessShotsWriteOnePngPerTime) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(FileExists(data.Dir() + "/shots/shot_0.png"));
     EXPECT_TRUE(FileExists(data.Dir() + "/shots/shot_1000.png"));
+    // The script is named by its file; the entry routine's own name for it means nothing to a
+    // viewer.
+    EXPECT_NE(run.output.find("loaded brimsel.zaplex: 4 events, the show lasts 0:01.500\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("newscript"), std::string::npos) << run.output;
 
     const SRun late = RunBrimsel("--headless --fps 30 --size 320x180 --shots 5000 --out " +
                                  data.Dir() + " --data " + data.Dir());
     EXPECT_EQ(late.exitCode, 1);
     EXPECT_NE(late.output.find("after the end of the show"), std::string::npos) << late.output;
+}
+
+// What only writes files needs no display and no --headless: with no display at all, each
+// renders offscreen, and shots are the very pictures a --headless run takes.
+TEST(CommandLine, OutputsRenderOffscreenWithoutHeadless) {
+    CDataFolder data(kShortShow);
+    const std::string common = "--fps 30 --size 320x180 --data " + data.Dir() + " ";
+    const SRun headless =
+        RunBrimsel(common + "--headless --shots 0,1000 --out " + data.Dir() + "/headless");
+    ASSERT_EQ(headless.exitCode, 0) << headless.output;
+    const struct {
+        const char* options;
+        const char* written;
+    } cases[] = {
+        {"--shots 0,1000 --out @/shots", "@/shots/shot_1000.png"},
+        {"--hash-frames @/hashes.txt", "@/hashes.txt"},
+        {"--frames @/frames", "@/frames/frame_000000.png"},
+        {"--video @/show.mp4", "@/show.mp4"},
+    };
+    // '@' stands for the data folder.
+    const auto at = [&data](std::string text) {
+        for (size_t i = text.find('@'); i != std::string::npos; i = text.find('@')) {
+            text.replace(i, 1, data.Dir());
+        }
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const SRun run = RunBrimsel(common + at(c.options));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(FileExists(at(c.written))) << run.output;
+    }
+    for (const char* shot : {"/shot_0.png", "/shot_1000.png"}) {
+        std::ifstream a(data.Dir() + "/headless" + shot, std::ios::binary);
+        std::ifstream b(data.Dir() + "/shots" + shot, std::ios::binary);
+        const std::string left((std::istreambuf_iterator<char>(a)), {});
+        const std::string right((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_FALSE(left.empty()) << shot;
+        EXPECT_TRUE(left == right) << shot << " differs from the --headless run's";
+    }
 }
 
 TEST(CommandLine, CheckPassesOnTheShow) {

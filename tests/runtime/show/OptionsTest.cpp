@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -239,5 +240,35 @@ TEST(Options, TheReadmeAndTheTableNameTheSameOptions) {
     }
     for (const std::string& name : readme) {
         EXPECT_EQ(table.count(name), 1u) << "the README names " << name << ", not an option";
+    }
+}
+
+// Every environment variable the program reads is in --help and in the README, and the README
+// names no BRIMSEL_ variable the table does not have.
+TEST(Options, HelpAndTheReadmeNameEveryEnvironmentVariable) {
+    std::ifstream file(std::string(BRIMSEL_TEST_DATA_DIR) + "/README.md");
+    ASSERT_TRUE(file.good());
+    const std::string readme((std::istreambuf_iterator<char>(file)), {});
+    const std::string usage = OptionsUsage();
+    std::set<std::string> table;
+    for (const SEnvironmentRow& row : EnvironmentTable()) {
+        table.insert(row.name);
+        EXPECT_NE(usage.find(std::string("\n  ") + row.name + "=" + row.value), std::string::npos)
+            << row.name << " is not in --help";
+        EXPECT_NE(readme.find(row.name), std::string::npos) << row.name << " is not in the README";
+    }
+    for (const char* read : {"BRIMSEL_DATA", "BRIMSEL_EDIT_INTERVAL_MS", "BRIMSEL_RUN_REPORT",
+                             "BRIMSEL_FRAME_SUMMARY", "SDL_AUDIODRIVER"}) {
+        EXPECT_EQ(table.count(read), 1u) << read << " is not in the table";
+    }
+    for (size_t at = readme.find("BRIMSEL_"); at != std::string::npos;
+         at = readme.find("BRIMSEL_", at + 1)) {
+        const size_t end = readme.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", at);
+        const std::string name = readme.substr(at, end - at);
+        // BRIMSEL_TESTS and the like are CMake's settings, not the program's.
+        if (name != "BRIMSEL_TESTS" && name != "BRIMSEL_BENCH" && name != "BRIMSEL_SANITIZE" &&
+            name != "BRIMSEL_GL") {
+            EXPECT_EQ(table.count(name), 1u) << "the README names " << name << ", not in the table";
+        }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,4 +62,36 @@ kill $wm
     EXPECT_EQ(reports[0].lists, 0) << log;
     EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
     EXPECT_FALSE(SanitizerSpoke(log)) << log;
+}
+
+// SIGTERM (from kill, a session that ends, a service manager) ends a playing window as Esc
+// does: the line says where the show was, and the exit code is a quit's.
+TEST(WindowClose, TerminateSaysWhereTheShowQuit) {
+    if (!OnPath("xvfb-run")) {
+        GTEST_SKIP() << "needs xvfb-run";
+    }
+    CDataFolder data(kLongShow);
+    const char* const driver = R"sh(
+BRIMSEL_MARK_SHOWN=1 "$1" --data "$2" --size 320x180 --windowed --mute > log.txt 2>&1 &
+pid=$!
+wait_for "^shown " 1
+kill -TERM $pid
+waited=0
+while kill -0 $pid 2>/dev/null; do
+    waited=$((waited + 1))
+    [ $waited -gt 300 ] && fail "SIGTERM did not end the show"
+    sleep 0.1
+done
+wait $pid
+echo $? > exit.txt
+)sh";
+    const SRun run =
+        RunDriverUnderX(data.Dir(), driver, Brimsel() + " '" + data.Dir() + "'", "640x360", 120);
+    const std::string log = ReadFile(data.Path("log.txt"));
+    ASSERT_EQ(run.exitCode, 0) << ReadFile(data.Path("failed.txt")) << run.output << log;
+    EXPECT_EQ(ReadFile(data.Path("exit.txt")), "0\n") << log;
+    const std::vector<std::string> quit = LinesStartingWith(log, "quit at ");
+    ASSERT_EQ(quit.size(), 1u) << log;
+    EXPECT_TRUE(std::regex_match(quit[0], std::regex("quit at [0-9]:[0-5][0-9]\\.[0-9]{3}")))
+        << quit[0];
 }

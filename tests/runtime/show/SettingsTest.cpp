@@ -323,12 +323,12 @@ const std::vector<SCase>& Cases() {
              in.args = Args{"--headless", "--shots", "500,0", "--out", "pics"};
          },
          {{"runs", "1"}, {"shots", "0|500"}, {"shotsDir", "pics"}}},
-        {"shots in a window keep the loop",
+        {"shots without --headless render offscreen and stop a looping show after one run",
          [](SInputs& in) {
              in.variables.loop = true;
              in.args = Args{"--shots", "500"};
          },
-         {{"runs", "0"}, {"headless", "0"}, {"dynamicResolution", "0"}}},
+         {{"runs", "1"}, {"headless", "1"}, {"holdInterrupts", "1"}, {"dynamicResolution", "0"}}},
         {"--loop=3", [](SInputs& in) { in.args = Args{"--loop=3"}; }, {{"runs", "3"}}},
         {"loop variable", [](SInputs& in) { in.variables.loop = true; }, {{"runs", "0"}}},
         {"runs asked by the program", [](SInputs& in) { in.request.runs = 2; }, {{"runs", "2"}}},

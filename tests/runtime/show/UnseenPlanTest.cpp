@@ -24,7 +24,7 @@ TEST(UnseenPlan, SurveyLinesReadBackAsTheFramesTheyTell) {
     } cases[] = {
         {"250 1", true},
         {"250 0", true},
-        {"script brimsel.zaplex (brimsel.zaplex): 40 events, 3:14.000", false},
+        {"loaded brimsel.zaplex: 40 events, the show lasts 3:14.000", false},
         {"played brimsel.zaplex 0:00.000-0:01.000: 60 frames", false},
         {"250 1 more", false},
         {"250 1x", false},

@@ -1,0 +1,98 @@
+// tools/play refuses, before it installs or builds anything, a run that could show or keep
+// nothing, and says the commands that would. It runs here from a copy whose package step
+// only records that it was reached.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct SRun {
+    int exitCode;
+    std::string output;
+};
+
+SRun Shell(const std::string& command) {
+    SRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A checkout of tools/play alone, beside an install step that writes "reached" and fails.
+class CPlayCopy {
+public:
+    CPlayCopy() {
+        char pattern[] = "/tmp/brimsel-play-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        mkdir((m_dir + "/tools").c_str(), 0755);
+        std::ifstream in(std::string(BRIMSEL_TEST_DATA_DIR) + "/tools/play");
+        std::ostringstream text;
+        text << in.rdbuf();
+        Write("tools/play", text.str());
+        Write("tools/install-packages", "#!/bin/sh\necho reached\nexit 1\n");
+    }
+    ~CPlayCopy() { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    const std::string& Dir() const { return m_dir; }
+
+private:
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(m_dir + "/" + name) << text;
+        chmod((m_dir + "/" + name).c_str(), 0755);
+    }
+    std::string m_dir;
+};
+
+} // namespace
+
+TEST(Play, RefusesUpFrontWhatWouldShowOrKeepNothing) {
+    CPlayCopy copy;
+    const struct {
+        const char* environment;
+        const char* args;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "", 1, "no display"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--fullscreen", 1, "no display"},
+        {"env DISPLAY=:99", "--headless", 2, "writes nothing"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY", "--headless --fps 30", 2, "writes nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.environment) + " tools/play " + c.args);
+        const SRun run = Shell("cd '" + copy.Dir() + "' && " + c.environment + " tools/play " +
+                               c.args + " 2>&1");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("reached"), std::string::npos) << run.output;
+        for (const char* step :
+             {"xvfb-run -a tools/play\n", "tools/play --video show.mp4\n", "tools/play --shots "}) {
+            EXPECT_NE(run.output.find(step), std::string::npos) << step << run.output;
+        }
+    }
+    // Runs that write files, or show a window, go on to the packages.
+    for (const char* allowed :
+         {"env -u DISPLAY -u WAYLAND_DISPLAY tools/play --video a.mp4",
+          "env -u DISPLAY tools/play --headless --shots 0", "env DISPLAY=:99 tools/play"}) {
+        SCOPED_TRACE(allowed);
+        const SRun run = Shell("cd '" + copy.Dir() + "' && " + allowed + " 2>&1");
+        EXPECT_EQ(run.output, "reached\n");
+    }
+}
