@@ -3,6 +3,8 @@
 // the area; frames follow each other without waits, as in a window run without vsync.
 #include "DynamicResolution.h"
 
+#include "ShowProfile.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,4 +147,107 @@ TEST(DynamicResolution, ScaledSizes) {
         EXPECT_EQ(CDynamicResolution::ScaledSize(c.full, c.eighths), c.scaled)
             << c.full << " at " << c.eighths << "/8";
     }
+}
+
+namespace {
+
+// A show of scenes at fixed show times, played in a window at 60 Hz: each frame is drawn for
+// the show time it starts at and the next starts one refresh later, or when it is done if it
+// ran late.
+struct SScene {
+    int fromMs; // show time the scene starts at; it lasts until the next one's
+    double pixelMs;
+    double fixedMs;
+};
+
+struct SPlayed {
+    int late = 0;             // frames over one refresh
+    std::vector<int> times;   // each frame's show time
+    std::vector<int> eighths; // and its size
+};
+
+SPlayed PlayShow(CDynamicResolution& control, const std::vector<SScene>& scenes, int endMs,
+                 CShowProfile* learnt = nullptr) {
+    const double refresh = 1000.0 / 60.0;
+    SPlayed played;
+    double now = 0.0;
+    while (now < endMs) {
+        const int time = static_cast<int>(now);
+        const SScene* scene = &scenes.front();
+        for (const SScene& s : scenes) {
+            if (s.fromMs <= time) {
+                scene = &s;
+            }
+        }
+        const int eighths = control.Eighths(time);
+        const double ratio = eighths / 8.0;
+        const double frame = scene->fixedMs + scene->pixelMs * ratio * ratio;
+        control.FrameShown(now + frame, frame);
+        if (learnt != nullptr) {
+            learnt->Record(time, eighths, frame);
+        }
+        played.late += frame > refresh ? 1 : 0;
+        played.times.push_back(time);
+        played.eighths.push_back(eighths);
+        now += std::max(refresh, frame);
+    }
+    return played;
+}
+
+// The size of the first frame at or after `time`.
+int SizeAt(const SPlayed& played, int time) {
+    for (size_t i = 0; i < played.times.size(); ++i) {
+        if (played.times[i] >= time) {
+            return played.eighths[i];
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// A light scene, one that needs half the size per side from 2:050 to 4:030 (cuts off the
+// profile's 100 ms stretches), and a light one again. The first run learns the show from its
+// frames, late ones included; the next, planning from what it learnt, is at the small size on
+// the heavy scene's first frame and back at the full size on the first frame after it.
+TEST(DynamicResolution, APlannedRunMeetsEachSceneAtItsSize) {
+    const double refresh = 1000.0 / 60.0;
+    const std::vector<SScene> show = {{0, 8, 1}, {2050, 48, 1}, {4030, 9, 1}};
+    const int end = 7000;
+
+    CShowProfile profile;
+    CDynamicResolution first(refresh);
+    const SPlayed reacting = PlayShow(first, show, end, &profile);
+    // Late frames alone bring the size down only after the heavy scene has started.
+    EXPECT_EQ(SizeAt(reacting, 2050), 8);
+    EXPECT_GT(reacting.late, 0);
+
+    CShowProfile learnt;
+    const SProfileKey key;
+    ASSERT_TRUE(learnt.Read(profile.Text(key), key));
+    CDynamicResolution planned(refresh);
+    planned.SetProfile(&learnt);
+    const SPlayed played = PlayShow(planned, show, end);
+    EXPECT_EQ(played.late, 0);
+    EXPECT_EQ(SizeAt(played, 0), 8);
+    EXPECT_EQ(SizeAt(played, 2050 - CDynamicResolution::kPlanMarginMs - 100), 8);
+    EXPECT_LE(SizeAt(played, 2050), 5);
+    EXPECT_EQ(SizeAt(played, 4030 + CDynamicResolution::kPlanMarginMs + 100), 8);
+}
+
+// A profile that does not hold on this machine: where it promises light frames and they are
+// heavy, late frames still bring the size down; where it asks for less than needed the size
+// stays where the plan puts it.
+TEST(DynamicResolution, LateFramesStillCountWhenTheProfileIsWrong) {
+    const double refresh = 1000.0 / 60.0;
+    CShowProfile light;
+    for (int time = 0; time < 6000; time += 16) {
+        light.Record(time, 8, 6.0);
+    }
+    CDynamicResolution control(refresh);
+    control.SetProfile(&light);
+    const SPlayed played = PlayShow(control, {{0, 6, 0}, {1000, 40, 0}}, 6000);
+    EXPECT_EQ(SizeAt(played, 900), 8);
+    EXPECT_EQ(SizeAt(played, 2000), 4);
+    EXPECT_LE(played.late, 5);
 }
