@@ -22,9 +22,9 @@ int CDynamicResolution::Planned(int time) const {
     if (m_profile == nullptr) {
         return kFull;
     }
-    const double fullMs = m_profile->HighestCostMs(time - kPlanMarginMs, time + kPlanMarginMs);
+    const double fullMs = m_profile->HighestCostMs(time - kPlanBehindMs, time + kPlanAheadMs);
     int eighths = kFull;
-    while (eighths > kFloor &&
+    while (eighths > kPlanFloor &&
            fullMs * eighths * eighths > kPlanFit * m_refreshMs * kFull * kFull) {
         --eighths;
     }

@@ -10,11 +10,13 @@
 // switching back and forth.
 //
 // With a profile of the show (ShowProfile.h), each frame is also held to the size planned for
-// its show time: the largest whose predicted cost, from the highest stretch cost within
-// kPlanMarginMs of that time, fits kPlanFit of the refresh. The size comes down on the frame
-// an expensive stretch starts with and goes back up on the first frame after it. The reaction
-// to late frames stays, as a limit over the plan (the profile may come from a slower or faster
-// moment, or be wrong): a frame is drawn at the smaller of the two. Pure: no clock, no GL;
+// its show time: the largest whose predicted cost, from the highest stretch cost from
+// kPlanBehindMs before that time to kPlanAheadMs after it, fits kPlanFit of the refresh. Only the
+// plan goes below half the size, down to kPlanFloor, for a stretch known to run late even at half
+// the size: the size falls there on a profile's word, not on a few frames'. The size comes down on
+// the frame an expensive stretch starts with and goes back up on the first frame after it. The
+// reaction to late frames stays, as a limit over the plan (the profile may come from a slower or
+// faster moment, or be wrong): a frame is drawn at the smaller of the two. Pure: no clock, no GL;
 // times are given by the caller.
 #pragma once
 
@@ -22,15 +24,19 @@ class CShowProfile;
 
 class CDynamicResolution {
 public:
-    static const int kFull = 8;  // eighths per side: the whole drawing area
-    static const int kFloor = 4; // half the size per side
+    static const int kFull = 8;      // eighths per side: the whole drawing area
+    static const int kFloor = 4;     // half the size per side
+    static const int kPlanFloor = 3; // three eighths per side
     static constexpr double kMinChangeMs = 250.0;
     static constexpr double kRoomMs = 500.0;
     static constexpr double kShrinkFit = 0.85;
     static constexpr double kGrowFit = 0.7;
     // A frame drawn for one show time is shown up to a refresh later, and a stretch's cost was
-    // learnt from frames at slightly different times: the plan looks this far either side.
-    static const int kPlanMarginMs = 25;
+    // learnt from frames at slightly different times: the plan looks a little behind. It looks
+    // further ahead, so that stretches of uneven cost in a row take one size, not a new one
+    // every 100 ms (each change allocates the drawing area anew).
+    static const int kPlanBehindMs = 50;
+    static const int kPlanAheadMs = 200;
     static constexpr double kPlanFit = 0.8;
 
     // `refreshMs`: one refresh of the display, milliseconds (16.67 at 60 Hz); 0 or less is
@@ -44,7 +50,7 @@ public:
     // Plans from `profile` (which outlives this), or from late frames alone when null.
     void SetProfile(const CShowProfile* profile) { m_profile = profile; }
 
-    // The size the frame for show time `time` is drawn at, in eighths per side (kFloor ..
+    // The size the frame for show time `time` is drawn at, in eighths per side (kPlanFloor ..
     // kFull): the plan's for that time, at most the limit late frames set. The next
     // FrameShown is taken as that frame's.
     int Eighths(int time);

@@ -206,6 +206,19 @@ int SizeAt(const SPlayed& played, int time) {
 
 } // namespace
 
+// The profile a run that drew every frame from 0:00 to `endMs` at the full size, each taking
+// `fullMs(time)`, leaves for the next.
+template <typename F> CShowProfile Learnt(int endMs, F fullMs) {
+    CShowProfile run;
+    for (int time = 0; time < endMs; time += 16) {
+        run.Record(time, 8, fullMs(time));
+    }
+    CShowProfile learnt;
+    const SProfileKey key;
+    EXPECT_TRUE(learnt.Read(run.Text(key), key));
+    return learnt;
+}
+
 // A light scene, one that needs half the size per side from 2:050 to 4:030 (cuts off the
 // profile's 100 ms stretches), and a light one again. The first run learns the show from its
 // frames, late ones included; the next, planning from what it learnt, is at the small size on
@@ -230,9 +243,9 @@ TEST(DynamicResolution, APlannedRunMeetsEachSceneAtItsSize) {
     const SPlayed played = PlayShow(planned, show, end);
     EXPECT_EQ(played.late, 0);
     EXPECT_EQ(SizeAt(played, 0), 8);
-    EXPECT_EQ(SizeAt(played, 2050 - CDynamicResolution::kPlanMarginMs - 100), 8);
+    EXPECT_EQ(SizeAt(played, 2050 - CDynamicResolution::kPlanAheadMs - 100), 8);
     EXPECT_LE(SizeAt(played, 2050), 5);
-    EXPECT_EQ(SizeAt(played, 4030 + CDynamicResolution::kPlanMarginMs + 100), 8);
+    EXPECT_EQ(SizeAt(played, 4030 + CDynamicResolution::kPlanBehindMs + 100), 8);
 }
 
 // A profile that does not hold on this machine: where it promises light frames and they are
@@ -240,14 +253,27 @@ TEST(DynamicResolution, APlannedRunMeetsEachSceneAtItsSize) {
 // stays where the plan puts it.
 TEST(DynamicResolution, LateFramesStillCountWhenTheProfileIsWrong) {
     const double refresh = 1000.0 / 60.0;
-    CShowProfile light;
-    for (int time = 0; time < 6000; time += 16) {
-        light.Record(time, 8, 6.0);
-    }
+    const CShowProfile light = Learnt(6000, [](int) { return 6.0; });
     CDynamicResolution control(refresh);
     control.SetProfile(&light);
     const SPlayed played = PlayShow(control, {{0, 6, 0}, {1000, 40, 0}}, 6000);
     EXPECT_EQ(SizeAt(played, 900), 8);
     EXPECT_EQ(SizeAt(played, 2000), 4);
     EXPECT_LE(played.late, 5);
+}
+
+// The plan's sizes for stretches of known cost at the full size: the largest that fits 0.8 of
+// the refresh, below half only where half does not fit, and never below three eighths.
+TEST(DynamicResolution, ThePlanFitsEachStretch) {
+    const struct {
+        double fullMs;
+        int planned;
+    } cases[] = {{0.0, 8}, {13.0, 8}, {14.0, 7}, {30.0, 5}, {53.0, 4}, {54.0, 3}, {500.0, 3}};
+    for (const auto& c : cases) {
+        const CShowProfile profile = Learnt(1000, [&c](int) { return c.fullMs; });
+        CDynamicResolution control(1000.0 / 60.0);
+        control.SetProfile(&profile);
+        EXPECT_EQ(control.Planned(500), c.planned) << c.fullMs << " ms";
+        EXPECT_EQ(control.Eighths(500), c.planned) << c.fullMs << " ms";
+    }
 }
