@@ -18,17 +18,27 @@ double CDynamicResolution::Predicted(double frameMs, int eighths) const {
     return frameMs * ratio * ratio;
 }
 
+// The largest size whose frames fit, seen or estimated; when none does, the quickest (a frame
+// drawn smaller is not always quicker).
 int CDynamicResolution::Planned(int time) const {
-    if (m_profile == nullptr) {
+    if (m_profile == nullptr || m_profile->Empty()) {
         return kFull;
     }
-    const double fullMs = m_profile->HighestCostMs(time - kPlanBehindMs, time + kPlanAheadMs);
-    int eighths = kFull;
-    while (eighths > kPlanFloor &&
-           fullMs * eighths * eighths > kPlanFit * m_refreshMs * kFull * kFull) {
-        --eighths;
+    const double fit = kPlanFit * m_refreshMs;
+    int quickest = kFull;
+    double quickestMs = 0.0;
+    for (int eighths = kFull; eighths >= kPlanFloor; --eighths) {
+        const double ms =
+            m_profile->HighestFrameMs(time - kPlanBehindMs, time + kPlanAheadMs, eighths);
+        if (ms <= fit) {
+            return eighths;
+        }
+        if (eighths == kFull || ms < quickestMs) {
+            quickest = eighths;
+            quickestMs = ms;
+        }
     }
-    return eighths;
+    return quickest;
 }
 
 int CDynamicResolution::Eighths(int time) {

@@ -10,8 +10,9 @@
 // switching back and forth.
 //
 // With a profile of the show (ShowProfile.h), each frame is also held to the size planned for
-// its show time: the largest whose predicted cost, from the highest stretch cost from
-// kPlanBehindMs before that time to kPlanAheadMs after it, fits kPlanFit of the refresh. Only the
+// its show time: the largest whose frames, as the profile has them for the stretches from
+// kPlanBehindMs before that time to kPlanAheadMs after it, fit kPlanFit of the refresh; where
+// none does, the quickest. Only the
 // plan goes below half the size, down to kPlanFloor, for a stretch known to run late even at half
 // the size: the size falls there on a profile's word, not on a few frames'. The size comes down on
 // the frame an expensive stretch starts with and goes back up on the first frame after it. The

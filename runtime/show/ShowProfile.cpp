@@ -1,6 +1,5 @@
 #include "ShowProfile.h"
 
-#include "DynamicResolution.h"
 #include "OutputFile.h"
 #include "Segments.h"
 #include "System.h"
@@ -12,11 +11,11 @@
 
 namespace {
 
-const char* const kFormatLine = "brimselzaplex show profile 1";
-// A profile of the longest show takes about 1.3 MB; a larger file is not one.
-const size_t kMaxFileBytes = 4u << 20;
-// A frame's cost at the full size, ms: more is no figure of a drawn frame.
-const double kMaxCostMs = 1e6;
+const char* const kFormatLine = "brimselzaplex show profile 2";
+// A profile of the longest show takes about 6.5 MB; a larger file is not one.
+const size_t kMaxFileBytes = 16u << 20;
+// A frame's time, ms: more is no figure of a drawn frame.
+const double kMaxMs = 1e6;
 
 int StretchOf(int time) {
     return std::max(0, time) / CShowProfile::kStretchMs;
@@ -41,52 +40,74 @@ std::string SProfileKey::FileName() const {
     return name;
 }
 
-double CShowProfile::CostMs(int time) const {
+double CShowProfile::FrameMs(int time, int eighths) const {
     const size_t stretch = static_cast<size_t>(StretchOf(time));
-    return stretch < m_costMs.size() ? m_costMs[stretch] : 0.0;
+    if (stretch >= m_known.size() || eighths < kSmallest || eighths > kLargest) {
+        return 0.0;
+    }
+    const double* ms = m_known[stretch].ms;
+    for (int away = 0; away < kSizes; ++away) {
+        for (const int seen : {eighths + away, eighths - away}) {
+            if (seen >= kSmallest && seen <= kLargest && ms[seen - kSmallest] > 0.0) {
+                const double ratio = static_cast<double>(eighths) / seen;
+                return ms[seen - kSmallest] * ratio * ratio;
+            }
+        }
+    }
+    return 0.0;
 }
 
-double CShowProfile::HighestCostMs(int from, int to) const {
+bool CShowProfile::Seen(int time, int eighths) const {
+    const size_t stretch = static_cast<size_t>(StretchOf(time));
+    return stretch < m_known.size() && eighths >= kSmallest && eighths <= kLargest &&
+           m_known[stretch].ms[eighths - kSmallest] > 0.0;
+}
+
+double CShowProfile::HighestFrameMs(int from, int to, int eighths) const {
     double highest = 0.0;
     const int last = StretchOf(to);
     for (int stretch = StretchOf(from); stretch <= last; ++stretch) {
-        highest = std::max(highest, CostMs(stretch * kStretchMs));
+        highest = std::max(highest, FrameMs(stretch * kStretchMs, eighths));
     }
     return highest;
 }
 
 void CShowProfile::Record(int time, int eighths, double frameMs) {
     const int stretch = StretchOf(time);
-    if (stretch >= kMaxStretches || eighths <= 0 || !(frameMs >= 0.0)) {
+    if (stretch >= kMaxStretches || eighths < kSmallest || eighths > kLargest ||
+        !(frameMs >= 0.0)) {
         return;
     }
     if (static_cast<size_t>(stretch) >= m_run.size()) {
         m_run.resize(static_cast<size_t>(stretch) + 1);
     }
-    const double ratio = static_cast<double>(CDynamicResolution::kFull) / eighths;
-    const double cost = std::min(kMaxCostMs, frameMs * ratio * ratio);
-    SRunStretch& s = m_run[static_cast<size_t>(stretch)];
-    if (cost > s.highest) {
+    const double ms = std::min(kMaxMs, frameMs);
+    SRunSize& s = m_run[static_cast<size_t>(stretch)].sizes[eighths - kSmallest];
+    if (ms > s.highest) {
         s.second = s.highest;
-        s.highest = cost;
-    } else if (cost > s.second) {
-        s.second = cost;
+        s.highest = ms;
+    } else if (ms > s.second) {
+        s.second = ms;
     }
     ++s.frames;
 }
 
 std::string CShowProfile::Text(const SProfileKey& key) const {
     std::string text = std::string(kFormatLine) + "\nkey " + key.Line() + "\nstretch " +
-                       std::to_string(kStretchMs) + " ms\n";
-    const size_t count = std::max(m_costMs.size(), m_run.size());
+                       std::to_string(kStretchMs) + " ms, sizes " + std::to_string(kSmallest) +
+                       " to " + std::to_string(kLargest) + "\n";
+    const size_t count = std::max(m_known.size(), m_run.size());
     for (size_t i = 0; i < count; ++i) {
-        double cost = i < m_costMs.size() ? m_costMs[i] : 0.0;
-        if (i < m_run.size() && m_run[i].frames > 0) {
-            cost = m_run[i].frames > 1 ? m_run[i].second : m_run[i].highest;
+        for (int size = 0; size < kSizes; ++size) {
+            double ms = i < m_known.size() ? m_known[i].ms[size] : 0.0;
+            if (i < m_run.size() && m_run[i].sizes[size].frames > 0) {
+                const SRunSize& run = m_run[i].sizes[size];
+                ms = run.frames > 1 ? run.second : run.highest;
+            }
+            char figure[32];
+            std::snprintf(figure, sizeof figure, size + 1 < kSizes ? "%.2f " : "%.2f\n", ms);
+            text += figure;
         }
-        char line[32];
-        std::snprintf(line, sizeof line, "%.2f\n", cost);
-        text += line;
     }
     return text;
 }
@@ -94,26 +115,43 @@ std::string CShowProfile::Text(const SProfileKey& key) const {
 bool CShowProfile::Read(const std::string& text, const SProfileKey& key) {
     std::istringstream in(text);
     std::string line;
+    const std::string stretchLine = "stretch " + std::to_string(kStretchMs) + " ms, sizes " +
+                                    std::to_string(kSmallest) + " to " + std::to_string(kLargest);
     if (!std::getline(in, line) || line != kFormatLine || !std::getline(in, line) ||
-        line != "key " + key.Line() || !std::getline(in, line) ||
-        line != "stretch " + std::to_string(kStretchMs) + " ms") {
+        line != "key " + key.Line() || !std::getline(in, line) || line != stretchLine) {
         return false;
     }
-    std::vector<double> costs;
+    std::vector<SStretch> known;
     while (std::getline(in, line)) {
-        char* end = nullptr;
-        const double cost = std::strtod(line.c_str(), &end);
-        if (line.empty() || end != line.c_str() + line.size() || !(cost >= 0.0) ||
-            cost > kMaxCostMs || costs.size() >= static_cast<size_t>(kMaxStretches)) {
+        if (known.size() >= static_cast<size_t>(kMaxStretches)) {
             return false;
         }
-        costs.push_back(cost);
+        SStretch stretch;
+        const char* at = line.c_str();
+        for (int size = 0; size < kSizes; ++size) {
+            // Figures one space apart, none before the first or after the last.
+            if (size > 0 && *at++ != ' ') {
+                return false;
+            }
+            char* end = nullptr;
+            const double ms = std::strtod(at, &end);
+            if (end == at || *at == ' ' || *at == '+' || *at == '-' || !(ms >= 0.0) ||
+                ms > kMaxMs) {
+                return false;
+            }
+            stretch.ms[size] = ms;
+            at = end;
+        }
+        if (*at != '\0') {
+            return false;
+        }
+        known.push_back(stretch);
     }
     // Every line ends with a newline: a file cut short in the middle of one is not taken.
     if (text.empty() || text.back() != '\n') {
         return false;
     }
-    m_costMs = std::move(costs);
+    m_known = std::move(known);
     return true;
 }
 

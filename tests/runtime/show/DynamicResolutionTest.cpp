@@ -262,18 +262,40 @@ TEST(DynamicResolution, LateFramesStillCountWhenTheProfileIsWrong) {
     EXPECT_LE(played.late, 5);
 }
 
-// The plan's sizes for stretches of known cost at the full size: the largest that fits 0.8 of
-// the refresh, below half only where half does not fit, and never below three eighths.
+// The plan's sizes for stretches of known cost: the largest that fits 0.8 of the refresh, seen
+// or estimated from the nearest size seen; below half only where half does not fit; where no
+// size fits, the quickest, which need not be the smallest.
 TEST(DynamicResolution, ThePlanFitsEachStretch) {
     const struct {
-        double fullMs;
+        const char* what;
+        std::vector<std::pair<int, double>> seen; // eighths, ms a frame
         int planned;
-    } cases[] = {{0.0, 8}, {13.0, 8}, {14.0, 7}, {30.0, 5}, {53.0, 4}, {54.0, 3}, {500.0, 3}};
+    } cases[] = {
+        {"nothing seen", {}, 8},
+        {"light", {{8, 13.0}}, 8},
+        {"a little heavy", {{8, 14.0}}, 7},
+        {"heavier", {{8, 30.0}}, 5},
+        {"half fits", {{8, 53.0}}, 4},
+        {"half does not fit", {{8, 54.0}}, 3},
+        {"nothing fits, estimated", {{8, 500.0}}, 3},
+        {"seen to fit at half", {{8, 40.0}, {4, 12.0}}, 4},
+        {"seen not to fit smaller: the next size down is tried", {{8, 18.0}, {6, 21.0}}, 4},
+        {"smaller is slower", {{8, 18}, {7, 19}, {6, 20}, {5, 21}, {4, 22}, {3, 23}}, 8},
+        {"the quickest in between", {{8, 18}, {7, 19}, {6, 14}, {5, 21}, {4, 22}, {3, 23}}, 6},
+    };
     for (const auto& c : cases) {
-        const CShowProfile profile = Learnt(1000, [&c](int) { return c.fullMs; });
+        CShowProfile run;
+        for (int time = 0; time < 1000; time += 17) {
+            for (const auto& size : c.seen) {
+                run.Record(time, size.first, size.second);
+            }
+        }
+        CShowProfile profile;
+        const SProfileKey key;
+        ASSERT_TRUE(profile.Read(run.Text(key), key)) << c.what;
         CDynamicResolution control(1000.0 / 60.0);
         control.SetProfile(&profile);
-        EXPECT_EQ(control.Planned(500), c.planned) << c.fullMs << " ms";
-        EXPECT_EQ(control.Eighths(500), c.planned) << c.fullMs << " ms";
+        EXPECT_EQ(control.Planned(500), c.planned) << c.what;
+        EXPECT_EQ(control.Eighths(500), c.planned) << c.what;
     }
 }

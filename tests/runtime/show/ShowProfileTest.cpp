@@ -30,8 +30,8 @@ SProfileKey Key() {
     return key;
 }
 
-// A run's profile: 12 ms a frame at the full size from 0:00.000 to 0:00.300, and 60 ms (drawn
-// at half the size per side: 15 ms) from 0:00.300 to 0:00.500.
+// A run's profile: 12 ms a frame at the full size from 0:00.000 to 0:00.300, and 15 ms at half
+// the size per side from 0:00.300 to 0:00.500.
 CShowProfile Recorded() {
     CShowProfile profile;
     for (int time = 0; time < 300; time += 17) {
@@ -47,25 +47,44 @@ CShowProfile Recorded() {
 
 TEST(ShowProfile, ARunsFramesAreWhatTheNextRunReads) {
     CShowProfile run;
-    // One frame held up by something else in a stretch does not make its cost; a stretch with
-    // one frame takes that frame's.
+    // One frame held up by something else in a stretch does not make its time; a stretch with
+    // one frame at a size takes that frame's.
     run.Record(0, 8, 10.0);
     run.Record(17, 8, 90.0);
     run.Record(34, 8, 11.0);
     run.Record(150, 6, 9.0);
+    run.Record(160, 2, 1.0); // smaller than a profile holds: not recorded
     CShowProfile read;
     ASSERT_TRUE(read.Read(run.Text(Key()), Key()));
-    EXPECT_DOUBLE_EQ(read.CostMs(50), 11.0);
-    EXPECT_DOUBLE_EQ(read.CostMs(199), 16.0); // 9 ms at 6/8 per side
-    EXPECT_DOUBLE_EQ(read.CostMs(200), 0.0);
-    EXPECT_DOUBLE_EQ(read.HighestCostMs(90, 110), 16.0);
+    const struct {
+        int time;
+        int eighths;
+        double ms;
+        bool seen;
+    } cases[] = {
+        {50, 8, 11.0, true},   {50, 4, 2.75, false}, // estimated from 8/8 by the pixel count
+        {199, 6, 9.0, true},   {199, 8, 16.0, false},
+        {199, 3, 2.25, false}, {199, 2, 0.0, false}, // 2/8 is not a size of the profile's
+        {200, 8, 0.0, false},  {-5, 8, 11.0, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(read.FrameMs(c.time, c.eighths), c.ms) << c.time << " " << c.eighths;
+        EXPECT_EQ(read.Seen(c.time, c.eighths), c.seen) << c.time << " " << c.eighths;
+    }
+    EXPECT_DOUBLE_EQ(read.HighestFrameMs(90, 110, 8), 16.0);
 
-    // A later run that plays only the second stretch keeps the first as it was known.
+    // A later run that draws the second stretch at other sizes keeps what the first run saw:
+    // the nearest size seen is the one an estimate comes from, the larger of two as near.
     read.Record(120, 8, 30.0);
+    read.Record(130, 4, 8.0);
     CShowProfile merged;
     ASSERT_TRUE(merged.Read(read.Text(Key()), Key()));
-    EXPECT_DOUBLE_EQ(merged.CostMs(0), 11.0);
-    EXPECT_DOUBLE_EQ(merged.CostMs(100), 30.0);
+    EXPECT_DOUBLE_EQ(merged.FrameMs(0, 8), 11.0);
+    EXPECT_DOUBLE_EQ(merged.FrameMs(100, 8), 30.0);
+    EXPECT_DOUBLE_EQ(merged.FrameMs(100, 6), 9.0);
+    EXPECT_DOUBLE_EQ(merged.FrameMs(100, 4), 8.0);
+    EXPECT_DOUBLE_EQ(merged.FrameMs(100, 5), 9.0 * 25 / 36);
+    EXPECT_DOUBLE_EQ(merged.FrameMs(100, 7), 30.0 * 49 / 64);
 }
 
 TEST(ShowProfile, TextThatIsNotAProfileOfThisKeyIsNotTaken) {
@@ -91,11 +110,16 @@ TEST(ShowProfile, TextThatIsNotAProfileOfThisKeyIsNotTaken) {
         {"another count of raster threads'", good, otherThreads, false},
         {"cut short in a line", good.substr(0, good.size() - 2), Key(), false},
         {"empty", "", Key(), false},
-        {"another format", "brimselzaplex show profile 2" + good.substr(good.find('\n')), Key(),
+        {"another format", "brimselzaplex show profile 1" + good.substr(good.find('\n')), Key(),
          false},
-        {"a cost that is not a number", good + "fast\n", Key(), false},
-        {"a negative cost", good + "-1.00\n", Key(), false},
+        {"a time that is not a number", good + "1 2 3 4 5 fast\n", Key(), false},
+        {"a negative time", good + "1 2 3 4 5 -1.00\n", Key(), false},
+        {"a stretch of five sizes", good + "1 2 3 4 5\n", Key(), false},
+        {"a stretch of seven sizes", good + "1 2 3 4 5 6 7\n", Key(), false},
+        {"two spaces", good + "1 2 3 4  5 6\n", Key(), false},
+        {"a space at the end", good + "1 2 3 4 5 6 \n", Key(), false},
         {"an empty line", good + "\n", Key(), false},
+        {"one more stretch", good + "1 2 3 4 5 6.5\n", Key(), true},
         {"a shell script", "#!/bin/sh\nrm -rf ~\n", Key(), false},
     };
     for (const auto& c : cases) {
@@ -118,7 +142,7 @@ TEST(ShowProfile, OnlyARegularFileOfItsOwnIsLoadedOrReplaced) {
     ASSERT_TRUE(Recorded().Save(cache.Dir(), key, reason)) << reason;
     CShowProfile loaded;
     ASSERT_TRUE(loaded.Load(cache.Dir(), key, reason)) << reason;
-    EXPECT_DOUBLE_EQ(loaded.CostMs(400), 60.0);
+    EXPECT_DOUBLE_EQ(loaded.FrameMs(400, 4), 15.0);
     // Written again, the file is replaced whole, and nothing is left beside it.
     ASSERT_TRUE(Recorded().Save(cache.Dir(), key, reason)) << reason;
     EXPECT_EQ(List(cache.Dir()), std::vector<std::string>{key.FileName()});
