@@ -197,12 +197,7 @@ bool RoomForTheGLDriver(std::string& error) {
     // still crashed now and then under a limit just above what it needs.
     const char* threadsSet = std::getenv("LP_NUM_THREADS");
     // The driver counts the cores this process may run on, as taskset or a container sets.
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    const long usable = sched_getaffinity(0, sizeof cores, &cores) == 0
-                            ? CPU_COUNT(&cores)
-                            : sysconf(_SC_NPROCESSORS_ONLN);
-    long threads = threadsSet != nullptr ? std::strtol(threadsSet, nullptr, 10) : usable;
+    long threads = threadsSet != nullptr ? std::strtol(threadsSet, nullptr, 10) : UsableCpus();
     threads = std::max(1L, threads);
     const size_t needed = static_cast<size_t>(240 + 128 + 17 * threads) * 1024 * 1024;
     void* room =
@@ -340,6 +335,62 @@ SFileStamp FileStamp(const std::string& path) {
     stamp.modifiedNs = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
     stamp.changedNs = info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec;
     return stamp;
+}
+
+std::string UserCacheFolder(const FEnvironment& env, const std::string& name, std::string& reason) {
+    const char* cache = env("XDG_CACHE_HOME");
+    std::string base;
+    if (cache != nullptr && cache[0] == '/') {
+        base = cache;
+    } else {
+        const char* home = env("HOME");
+        if (home == nullptr || home[0] != '/') {
+            reason = "neither XDG_CACHE_HOME nor HOME names an absolute folder";
+            return "";
+        }
+        base = std::string(home) + "/.cache";
+    }
+    const std::string folder = base + "/" + name;
+    // Each missing folder on the way is made for this user alone, as the XDG rules ask of the
+    // cache's own.
+    for (size_t slash = 1; slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, folder.find('/', slash + 1));
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            reason = part + ": " + std::strerror(errno);
+            return "";
+        }
+    }
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0) {
+        reason = folder + ": " + std::strerror(errno);
+        return "";
+    }
+    if (S_ISLNK(info.st_mode)) {
+        reason = folder + ": it is a link";
+    } else if (!S_ISDIR(info.st_mode)) {
+        reason = folder + ": not a folder";
+    } else if (info.st_uid != geteuid()) {
+        reason = folder + ": another user's folder";
+    } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        reason = folder + ": others may write into it";
+    } else {
+        return folder;
+    }
+    return "";
+}
+
+int UsableCpus() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const long usable = sched_getaffinity(0, sizeof cores, &cores) == 0
+                            ? CPU_COUNT(&cores)
+                            : sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<int>(std::max(1L, usable));
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool StandardErrorIsTerminal() {

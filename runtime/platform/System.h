@@ -113,9 +113,19 @@ struct SFileStamp {
 };
 // The stamp of `path`, following links; `exists` false when nothing can be looked at there.
 SFileStamp FileStamp(const std::string& path);
+// The folder `name` in this user's cache ($XDG_CACHE_HOME when it is an absolute path, else
+// $HOME/.cache), made with its parents (only this user may enter a new one) when missing. ""
+// with the reason when there is none to be had, or when what stands there is not this user's
+// own: a link, not a folder, another user's, or one that others may write into (where anyone
+// could plant a file or a link under the name of ours).
+std::string UserCacheFolder(const FEnvironment& env, const std::string& name, std::string& reason);
+// The CPUs this process may run on (as taskset or a container sets), at least 1.
+int UsableCpus();
 // Whether standard error is a terminal, where a progress line may be redrawn in place.
 bool StandardErrorIsTerminal();
 bool PathExists(const std::string& path);
+// Whether `path` itself (not a link's target) is a regular file.
+bool IsRegularFile(const std::string& path);
 // Reads the regular file `path` from its start to its end, handing `piece` each part as it is
 // read; `followLinks` false refuses a link under the name (as a planted one in an output
 // folder). False with "PATH: reason".

@@ -214,7 +214,9 @@ const std::vector<SOptionRow> kOptions = {
     {"--no-dynamic-resolution", nullptr, nullptr, E::None,
      "in a window, always draw at the full size; by default the\n"
      "drawing area shrinks (to half per side at most) while frames\n"
-     "run late and grows back when there is room (F1 shows it)",
+     "run late and grows back when there is room (F1 shows it),\n"
+     "and ahead of the stretches that ran late before: each run\n"
+     "keeps what the show cost in $XDG_CACHE_HOME/brimselzaplex/",
      [](SOptions& o, V, std::string&) { return (o.noDynamicResolution = true, true); }},
     {"--edit", nullptr, nullptr, E::None,
      "watch the script, the pictures and the music while the show\n"

@@ -10,6 +10,7 @@
 #include "Playhead.h"
 #include "RunReport.h"
 #include "Settings.h"
+#include "ShowProfile.h"
 #include "Soundtrack.h"
 #include "StatsOverlay.h"
 #include "System.h"
@@ -73,6 +74,7 @@ public:
         m_parts.report.SetRefresh(refreshMs);
         if (m_settings.dynamicResolution) {
             m_resolution = std::make_unique<CDynamicResolution>(refreshMs);
+            LoadProfile();
         }
         ChoosePacing(display.WaitsForRefresh(), refreshMs);
     }
@@ -92,9 +94,13 @@ public:
     }
     bool Still() override { return m_clock->Paused(); }
     // A still picture needs no speed: it is drawn at the full size.
-    int Eighths(int, bool still) override {
-        return m_resolution != nullptr && !still ? m_resolution->Eighths()
-                                                 : CDynamicResolution::kFull;
+    int Eighths(int time, bool still) override {
+        if (m_resolution == nullptr || still) {
+            return CDynamicResolution::kFull;
+        }
+        m_drawnTime = time;
+        m_drawnEighths = m_resolution->Eighths(time);
+        return m_drawnEighths;
     }
     void KeepFullSize() override { m_resolution.reset(); }
     void Present(const CFrameBuffer& area,
@@ -120,6 +126,9 @@ public:
             std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
         const double frameMs = std::chrono::duration<double, std::milli>(now - turnBegan).count();
         m_resolution->FrameShown(nowMs, frameMs);
+        if (m_learning) {
+            m_profile.Record(m_drawnTime, m_drawnEighths, frameMs);
+        }
     }
     // Paced by the clock, each frame waits for its own refresh: deadlines one period apart,
     // so that a sleep that overshoots is made up by the next one; a frame that comes later
@@ -141,9 +150,48 @@ public:
         std::this_thread::sleep_until(m_deadline);
         return SteadyClock::now() - now;
     }
-    void RunEnded(int) override {}
+    void RunEnded(int) override { SaveProfile(); }
 
 private:
+    // The profile of this program, script and size from the user's cache, when there is one:
+    // dynamic resolution plans from it, and the run's frames make the next one. A show being
+    // edited changes its script as it plays and neither takes nor leaves one.
+    void LoadProfile() {
+        if (m_settings.edit) {
+            return;
+        }
+        std::string reason;
+        m_cacheFolder = UserCacheFolder(ProcessEnvironment(), "brimselzaplex", reason);
+        m_learning = !m_cacheFolder.empty() &&
+                     MakeProfileKey(m_parts.dataDir + "/" + m_settings.scriptFile, m_settings.width,
+                                    m_settings.height, m_profileKey, reason);
+        if (!m_learning) {
+            ReportLine("no profile of the show: " + reason);
+            return;
+        }
+        if (m_profile.Load(m_cacheFolder, m_profileKey, reason)) {
+            m_resolution->SetProfile(&m_profile);
+            ReportLine("the size is planned from the profile " + m_cacheFolder + "/" +
+                       m_profileKey.FileName());
+        } else {
+            ReportLine("the size follows late frames only: " + reason);
+        }
+    }
+    void SaveProfile() {
+        if (!m_learning || !m_profile.Recorded()) {
+            return;
+        }
+        std::string reason;
+        if (!m_profile.Save(m_cacheFolder, m_profileKey, reason)) {
+            ReportLine("the profile of the show is not kept: " + reason);
+        }
+    }
+    void ReportLine(const std::string& line) {
+        if (m_settings.runReport) {
+            m_parts.console.AddLine(line, false);
+        }
+    }
+
     // The display's vsync when granted; asked for and refused, the clock at the display's rate;
     // with --no-vsync, the start-up record's frame cap, or nothing (as fast as it draws).
     void ChoosePacing(bool vsyncGranted, double refreshMs) {
@@ -189,6 +237,12 @@ private:
     CStatsOverlay* m_stats = nullptr;
     std::unique_ptr<CClock> m_clock;
     std::unique_ptr<CDynamicResolution> m_resolution; // null: always the full size
+    CShowProfile m_profile;
+    SProfileKey m_profileKey;
+    std::string m_cacheFolder;
+    bool m_learning = false; // frames are recorded and the profile saved when the run ends
+    int m_drawnTime = 0;     // the show time and size of the frame being drawn
+    int m_drawnEighths = CDynamicResolution::kFull;
     // Paced by the clock: a frame's period and the next frame's deadline; a zero period: the
     // swap waits for the display, or nothing does.
     std::chrono::microseconds m_period{0};

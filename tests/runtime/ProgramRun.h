@@ -150,7 +150,10 @@ inline SRun RunDriverUnderX(const std::string& dir, const std::string& driver,
     // program's look at the screen's size does just before it opens its window; a connection
     // made while the server starts over can fail, and SDL then passes on to a video driver
     // that shows nothing.
-    return Shell("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+    // The user's cache is the test's own (the show's profile is kept there): a profile learnt
+    // by another test, or another day, does not plan this run's sizes.
+    return Shell("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_CACHE_HOME='" + dir +
+                 "/cache' " +
                  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/brimsel-test-bus timeout " +
                  std::to_string(timeoutSeconds) + " xvfb-run -a -n " + server + " -s '-screen 0 " +
                  screen + "x24 -noreset' sh driver.sh " + arguments + " 2>&1");

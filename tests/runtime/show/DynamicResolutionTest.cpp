@@ -3,6 +3,8 @@
 // the area; frames follow each other without waits, as in a window run without vsync.
 #include "DynamicResolution.h"
 
+#include "ShowProfile.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,5 +146,156 @@ TEST(DynamicResolution, ScaledSizes) {
     for (const auto& c : cases) {
         EXPECT_EQ(CDynamicResolution::ScaledSize(c.full, c.eighths), c.scaled)
             << c.full << " at " << c.eighths << "/8";
+    }
+}
+
+namespace {
+
+// A show of scenes at fixed show times, played in a window at 60 Hz: each frame is drawn for
+// the show time it starts at and the next starts one refresh later, or when it is done if it
+// ran late.
+struct SScene {
+    int fromMs; // show time the scene starts at; it lasts until the next one's
+    double pixelMs;
+    double fixedMs;
+};
+
+struct SPlayed {
+    int late = 0;             // frames over one refresh
+    std::vector<int> times;   // each frame's show time
+    std::vector<int> eighths; // and its size
+};
+
+SPlayed PlayShow(CDynamicResolution& control, const std::vector<SScene>& scenes, int endMs,
+                 CShowProfile* learnt = nullptr) {
+    const double refresh = 1000.0 / 60.0;
+    SPlayed played;
+    double now = 0.0;
+    while (now < endMs) {
+        const int time = static_cast<int>(now);
+        const SScene* scene = &scenes.front();
+        for (const SScene& s : scenes) {
+            if (s.fromMs <= time) {
+                scene = &s;
+            }
+        }
+        const int eighths = control.Eighths(time);
+        const double ratio = eighths / 8.0;
+        const double frame = scene->fixedMs + scene->pixelMs * ratio * ratio;
+        control.FrameShown(now + frame, frame);
+        if (learnt != nullptr) {
+            learnt->Record(time, eighths, frame);
+        }
+        played.late += frame > refresh ? 1 : 0;
+        played.times.push_back(time);
+        played.eighths.push_back(eighths);
+        now += std::max(refresh, frame);
+    }
+    return played;
+}
+
+// The size of the first frame at or after `time`.
+int SizeAt(const SPlayed& played, int time) {
+    for (size_t i = 0; i < played.times.size(); ++i) {
+        if (played.times[i] >= time) {
+            return played.eighths[i];
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// The profile a run that drew every frame from 0:00 to `endMs` at the full size, each taking
+// `fullMs(time)`, leaves for the next.
+template <typename F> CShowProfile Learnt(int endMs, F fullMs) {
+    CShowProfile run;
+    for (int time = 0; time < endMs; time += 16) {
+        run.Record(time, 8, fullMs(time));
+    }
+    CShowProfile learnt;
+    const SProfileKey key;
+    EXPECT_TRUE(learnt.Read(run.Text(key), key));
+    return learnt;
+}
+
+// A light scene, one that needs half the size per side from 2:050 to 4:030 (cuts off the
+// profile's 100 ms stretches), and a light one again. The first run learns the show from its
+// frames, late ones included; the next, planning from what it learnt, is at the small size on
+// the heavy scene's first frame and back at the full size on the first frame after it.
+TEST(DynamicResolution, APlannedRunMeetsEachSceneAtItsSize) {
+    const double refresh = 1000.0 / 60.0;
+    const std::vector<SScene> show = {{0, 8, 1}, {2050, 48, 1}, {4030, 9, 1}};
+    const int end = 7000;
+
+    CShowProfile profile;
+    CDynamicResolution first(refresh);
+    const SPlayed reacting = PlayShow(first, show, end, &profile);
+    // Late frames alone bring the size down only after the heavy scene has started.
+    EXPECT_EQ(SizeAt(reacting, 2050), 8);
+    EXPECT_GT(reacting.late, 0);
+
+    CShowProfile learnt;
+    const SProfileKey key;
+    ASSERT_TRUE(learnt.Read(profile.Text(key), key));
+    CDynamicResolution planned(refresh);
+    planned.SetProfile(&learnt);
+    const SPlayed played = PlayShow(planned, show, end);
+    EXPECT_EQ(played.late, 0);
+    EXPECT_EQ(SizeAt(played, 0), 8);
+    EXPECT_EQ(SizeAt(played, 2050 - CDynamicResolution::kPlanAheadMs - 100), 8);
+    EXPECT_LE(SizeAt(played, 2050), 5);
+    EXPECT_EQ(SizeAt(played, 4030 + CDynamicResolution::kPlanBehindMs + 100), 8);
+}
+
+// A profile that does not hold on this machine: where it promises light frames and they are
+// heavy, late frames still bring the size down; where it asks for less than needed the size
+// stays where the plan puts it.
+TEST(DynamicResolution, LateFramesStillCountWhenTheProfileIsWrong) {
+    const double refresh = 1000.0 / 60.0;
+    const CShowProfile light = Learnt(6000, [](int) { return 6.0; });
+    CDynamicResolution control(refresh);
+    control.SetProfile(&light);
+    const SPlayed played = PlayShow(control, {{0, 6, 0}, {1000, 40, 0}}, 6000);
+    EXPECT_EQ(SizeAt(played, 900), 8);
+    EXPECT_EQ(SizeAt(played, 2000), 4);
+    EXPECT_LE(played.late, 5);
+}
+
+// The plan's sizes for stretches of known cost: the largest that fits 0.8 of the refresh, seen
+// or estimated from the nearest size seen; below half only where half does not fit; where no
+// size fits, the quickest, which need not be the smallest.
+TEST(DynamicResolution, ThePlanFitsEachStretch) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, double>> seen; // eighths, ms a frame
+        int planned;
+    } cases[] = {
+        {"nothing seen", {}, 8},
+        {"light", {{8, 13.0}}, 8},
+        {"a little heavy", {{8, 14.0}}, 7},
+        {"heavier", {{8, 30.0}}, 5},
+        {"half fits", {{8, 53.0}}, 4},
+        {"half does not fit", {{8, 54.0}}, 3},
+        {"nothing fits, estimated", {{8, 500.0}}, 3},
+        {"seen to fit at half", {{8, 40.0}, {4, 12.0}}, 4},
+        {"seen not to fit smaller: the next size down is tried", {{8, 18.0}, {6, 21.0}}, 4},
+        {"smaller is slower", {{8, 18}, {7, 19}, {6, 20}, {5, 21}, {4, 22}, {3, 23}}, 8},
+        {"the quickest in between", {{8, 18}, {7, 19}, {6, 14}, {5, 21}, {4, 22}, {3, 23}}, 6},
+    };
+    for (const auto& c : cases) {
+        CShowProfile run;
+        for (int time = 0; time < 1000; time += 17) {
+            for (const auto& size : c.seen) {
+                run.Record(time, size.first, size.second);
+            }
+        }
+        CShowProfile profile;
+        const SProfileKey key;
+        ASSERT_TRUE(profile.Read(run.Text(key), key)) << c.what;
+        CDynamicResolution control(1000.0 / 60.0);
+        control.SetProfile(&profile);
+        EXPECT_EQ(control.Planned(500), c.planned) << c.what;
+        EXPECT_EQ(control.Eighths(500), c.planned) << c.what;
     }
 }
