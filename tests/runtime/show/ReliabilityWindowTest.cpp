@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -92,6 +92,14 @@ echo $? > exit.txt
     EXPECT_EQ(ReadFile(data.Path("exit.txt")), "0\n") << log;
     const std::vector<std::string> quit = LinesStartingWith(log, "quit at ");
     ASSERT_EQ(quit.size(), 1u) << log;
-    EXPECT_TRUE(std::regex_match(quit[0], std::regex("quit at [0-9]:[0-5][0-9]\\.[0-9]{3}")))
-        << quit[0];
+    // "quit at M:SS.mmm" (std::regex trips GCC 12's maybe-uninitialized in the sanitizers' build).
+    const std::string time = quit[0].substr(std::string("quit at ").size());
+    const std::string shape = "0:00.000";
+    bool likeATime =
+        time.size() == shape.size() && time[4] == '.' && time[1] == ':' && time[2] <= '5';
+    for (size_t i = 0; likeATime && i < time.size(); ++i) {
+        likeATime = shape[i] == '0' ? std::isdigit(static_cast<unsigned char>(time[i])) != 0
+                                    : time[i] == shape[i];
+    }
+    EXPECT_TRUE(likeATime) << quit[0];
 }
