@@ -6,6 +6,7 @@
 
 #include "Console.h"
 #include "Display.h"
+#include "FrameBuffer.h"
 #include "DynamicResolution.h"
 #include "Playhead.h"
 #include "RunReport.h"
@@ -78,6 +79,9 @@ public:
     void KeepFullSize() override { m_resolution.reset(); }
     void Present(const CFrameBuffer& area,
                  const std::function<void(int width, int height)>& overlays) override {
+        ++(area.InWindow()                    ? m_presented.drawnInWindow
+           : area.Width() == area.FullWidth() ? m_presented.copied
+                                              : m_presented.scaled);
         m_display->Present(area, overlays);
         m_stats->Presented(SteadyClock::now());
         // What a test waits for before it looks at the window.
@@ -120,7 +124,18 @@ public:
         std::this_thread::sleep_until(m_deadline);
         return SteadyClock::now() - now;
     }
-    void RunEnded(int) override {}
+    // How the run's frames reached the window: what presenting cost follows from it.
+    void RunEnded(int run) override {
+        if (m_settings.runReport) {
+            m_parts.console.AddLine(
+                "run " + std::to_string(run) + " presented " +
+                    std::to_string(m_presented.drawnInWindow) + " frames drawn in the window, " +
+                    std::to_string(m_presented.copied) + " copied at the full size, " +
+                    std::to_string(m_presented.scaled) + " scaled up from a smaller size",
+                false);
+        }
+        m_presented = SPresented();
+    }
 
 private:
     // The display's vsync when granted; asked for and refused, the clock at the display's rate;
@@ -172,6 +187,12 @@ private:
     // swap waits for the display, or nothing does.
     std::chrono::microseconds m_period{0};
     SteadyClock::time_point m_deadline;
+    // Frames shown in this run (a still one shown again counts again).
+    struct SPresented {
+        long long drawnInWindow = 0;
+        long long copied = 0; // at the full size into a window of another size, or overlaid
+        long long scaled = 0;
+    } m_presented;
 };
 
 } // namespace
