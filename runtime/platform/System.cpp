@@ -185,6 +185,29 @@ long PeakAddressSpaceKb() {
     return StatusKb("VmPeak:");
 }
 
+namespace {
+
+long UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
+                                                           : sysconf(_SC_NPROCESSORS_ONLN);
+}
+
+} // namespace
+
+std::string ChooseRasterizerThreads() {
+    const char* set = std::getenv("LP_NUM_THREADS");
+    if (set != nullptr && *set != '\0') {
+        return std::string("rasterizer threads: ") + set + ", as LP_NUM_THREADS says";
+    }
+    const std::string threads = std::to_string(std::max(1L, UsableCores()));
+    setenv("LP_NUM_THREADS", threads.c_str(), 1);
+    return "rasterizer threads: " + threads +
+           ", one a core this process may run on (LP_NUM_THREADS unset; more threads than cores "
+           "made more late frames)";
+}
+
 bool RoomForTheGLDriver(std::string& error) {
     struct rlimit limit;
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
@@ -197,11 +220,7 @@ bool RoomForTheGLDriver(std::string& error) {
     // still crashed now and then under a limit just above what it needs.
     const char* threadsSet = std::getenv("LP_NUM_THREADS");
     // The driver counts the cores this process may run on, as taskset or a container sets.
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    const long usable = sched_getaffinity(0, sizeof cores, &cores) == 0
-                            ? CPU_COUNT(&cores)
-                            : sysconf(_SC_NPROCESSORS_ONLN);
+    const long usable = UsableCores();
     long threads = threadsSet != nullptr ? std::strtol(threadsSet, nullptr, 10) : usable;
     threads = std::max(1L, threads);
     const size_t needed = static_cast<size_t>(240 + 128 + 17 * threads) * 1024 * 1024;

@@ -7,12 +7,14 @@
 #include "Console.h"
 #include "Display.h"
 #include "FrameBuffer.h"
+#include "FramePacer.h"
 #include "DynamicResolution.h"
 #include "Playhead.h"
 #include "RunReport.h"
 #include "Settings.h"
 #include "Soundtrack.h"
 #include "StatsOverlay.h"
+#include "System.h"
 #include "TimelineScript.h"
 
 #include <cstdio>
@@ -32,6 +34,7 @@ public:
                 std::string("no display to open a window on (DISPLAY is not set); ") + offscreen;
             return nullptr;
         }
+        m_threadsLine = ChooseRasterizerThreads();
         std::unique_ptr<CDisplay> display = CreateWindowDisplay();
         if (!display->Open(config, error)) {
             error += std::string("; ") + offscreen;
@@ -55,6 +58,9 @@ public:
             m_resolution = std::make_unique<CDynamicResolution>(refreshMs);
         }
         ChoosePacing(display.WaitsForRefresh(), refreshMs);
+        if (m_settings.runReport) {
+            m_parts.console.AddLine(m_threadsLine, false);
+        }
     }
     CClock& Clock() override { return *m_clock; }
     // The old clock followed the device that a reload stopped: it is not asked again.
@@ -83,6 +89,7 @@ public:
            : area.Width() == area.FullWidth() ? m_presented.copied
                                               : m_presented.scaled);
         m_display->Present(area, overlays);
+        m_parts.pacer.FrameShown();
         m_stats->Presented(SteadyClock::now());
         // What a test waits for before it looks at the window.
         if (m_settings.markShown) {
@@ -180,6 +187,7 @@ private:
     SRunParts m_parts;
     const SSettings& m_settings;
     CDisplay* m_display = nullptr;
+    std::string m_threadsLine; // the software renderer's threads, for the run report
     CStatsOverlay* m_stats = nullptr;
     std::unique_ptr<CClock> m_clock;
     std::unique_ptr<CDynamicResolution> m_resolution; // null: always the full size
