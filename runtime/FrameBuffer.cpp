@@ -160,8 +160,8 @@ void CFrameBuffer::BlitToWindow(int windowWidth, int windowHeight, bool letterbo
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    // A frame drawn smaller is drawn so to save time: nearest filtering costs llvmpipe 40 % less
-    // than linear at half the size per side, 20 % less at three quarters (docs/performance.md).
+    // A frame is drawn smaller to save time, and its copy saves too: nearest filtering costs
+    // llvmpipe 40 % less than linear at half the size per side, 20 % less at three quarters.
     const bool smaller = m_width != m_fullWidth || m_height != m_fullHeight;
     glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
                       smaller ? GL_NEAREST : GL_LINEAR);

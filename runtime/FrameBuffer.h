@@ -37,9 +37,9 @@ public:
     // Whether frames are drawn straight into the window.
     bool InWindow() const { return m_inWindow; }
     // Copies the area as drawn, scaled (linear filtering at the full size, nearest when drawn
-    // smaller), into the window's own framebuffer: into the largest
-    // centred rectangle of the full size's shape (the rest cleared to black), or stretched over
-    // the whole window when `letterbox` is false. Nothing while drawn into the window.
+    // smaller), into the window's own framebuffer: into the largest centred rectangle of the
+    // full size's shape (the rest cleared to black), or stretched over the whole window when
+    // `letterbox` is false. Nothing while drawn into the window.
     void BlitToWindow(int windowWidth, int windowHeight, bool letterbox) const;
     // Binds the area and sets the state every frame starts from, so that effects find the GL
     // defaults they rely on no matter what ran before: identity matrices, nothing enabled.

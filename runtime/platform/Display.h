@@ -67,7 +67,7 @@ public:
     // drivers refuse it (software GL, remote X, virtual machines).
     virtual bool WaitsForRefresh() const { return false; }
     // Whether a drawing area of `width` x `height` can be drawn straight into the window's own
-    // framebuffer: it has that size now, and the depth and alpha the area has.
+    // framebuffer: it has that size now, and the depth, stencil and alpha the area has.
     virtual bool TakesAreaOfSize(int, int) const { return false; }
 };
 

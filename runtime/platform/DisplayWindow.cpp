@@ -189,7 +189,7 @@ private:
 
     bool m_letterbox = true;
     bool m_waitsForRefresh = false;
-    bool m_takesArea = false; // the window's framebuffer has the area's depth and alpha
+    bool m_takesArea = false; // the window's framebuffer has the area's depth, stencil, alpha
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_initialised = false;
