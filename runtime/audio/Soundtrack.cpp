@@ -8,6 +8,7 @@ CSoundtrack::CSoundtrack(FDeviceFactory device, FNowNs now)
 // The device stops asking for samples before the music it reads from goes.
 CSoundtrack::~CSoundtrack() {
     m_out.reset();
+    m_refused.reset();
 }
 
 void CSoundtrack::Open(const std::string& path) {
@@ -34,6 +35,11 @@ std::unique_ptr<CClock> CSoundtrack::WindowClock(bool sound, int startMs, std::s
     std::string error;
     if (!out->Start(CMusic::FrameAt(static_cast<int64_t>(startMs)), error)) {
         notice = "no audio device: playing without sound";
+        // Let go only with the soundtrack: SDL's ALSA driver stops its device watch when the
+        // last device goes, which takes up to 100 ms, and this is just before the first frame.
+        if (m_refused == nullptr) {
+            m_refused = std::move(out);
+        }
         return wall;
     }
     m_out = std::move(out);
@@ -50,6 +56,7 @@ bool CSoundtrack::Reload(const std::string& path, std::string& error) {
     }
     // The device reads from the music it was given: it stops before that music goes.
     m_out.reset();
+    m_refused.reset();
     m_music = std::move(fresh);
     m_opened = true;
     return true;

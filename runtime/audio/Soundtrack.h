@@ -51,4 +51,5 @@ private:
     bool m_opened = false;
     bool m_muted = false;
     std::unique_ptr<CAudioOut> m_out;
+    std::unique_ptr<CAudioOut> m_refused; // the first device that would not open, kept
 };

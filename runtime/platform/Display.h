@@ -1,7 +1,7 @@
 // The platform layer: a place to draw (a window, or nothing at all when headless) with a GL
-// context current. Both kinds draw the show into the same offscreen drawing area
-// (CFrameBuffer); a window then shows that area scaled and letterboxed. No SDL or EGL type
-// appears here.
+// context current. Both kinds draw the show into the same drawing area (CFrameBuffer); a
+// window then shows that area scaled and letterboxed, or, when the window has the area's size,
+// takes the frames straight into its own framebuffer. No SDL or EGL type appears here.
 #pragma once
 
 #include <functional>
@@ -66,6 +66,9 @@ public:
     // Whether presenting waits for the display's refresh: vsync asked for and granted. Many
     // drivers refuse it (software GL, remote X, virtual machines).
     virtual bool WaitsForRefresh() const { return false; }
+    // Whether a drawing area of `width` x `height` can be drawn straight into the window's own
+    // framebuffer: it has that size now, and the depth, stencil and alpha the area has.
+    virtual bool TakesAreaOfSize(int, int) const { return false; }
 };
 
 // A window with an OpenGL compatibility context (SDL2).

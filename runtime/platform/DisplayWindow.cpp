@@ -113,14 +113,23 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 #endif
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
         if (config.fullscreen) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
         const int position = SDL_WINDOWPOS_CENTERED_DISPLAY(config.display);
-        m_window = SDL_CreateWindow(config.title.c_str(), position, position, config.width,
-                                    config.height, flags);
+        // The drawing area's depth, stencil and alpha, so that frames can be drawn straight
+        // into the window; a window system that has no such visual still shows the area copied.
+        for (int depth : {24, 0}) {
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, depth == 0 ? 0 : 8);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depth == 0 ? 0 : 8);
+            m_window = SDL_CreateWindow(config.title.c_str(), position, position, config.width,
+                                        config.height, flags);
+            if (m_window != nullptr) {
+                break;
+            }
+        }
         if (m_window == nullptr) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -134,6 +143,13 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(m_window, m_context);
+        int depth = 0, alpha = 0, stencil = 0;
+        SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+        SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha);
+        SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+        // A copy of depth between the window and the area needs the same format: the area's
+        // is 24 bits of depth packed with 8 of stencil (which nothing draws with).
+        m_takesArea = depth == 24 && alpha == 8 && stencil == 8;
         m_waitsForRefresh = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
         if (!m_waitsForRefresh) {
             SDL_GL_SetSwapInterval(0);
@@ -230,6 +246,12 @@ public:
         return m_waitsForRefresh;
     }
 
+    bool TakesAreaOfSize(int width, int height) const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        return m_takesArea && w == width && h == height;
+    }
+
 private:
     void SetIcon(const SResourceImage& image) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -250,6 +272,7 @@ private:
     int m_windowedHeight = 0;
     int m_windowedX = 0;
     int m_windowedY = 0;
+    bool m_takesArea = false; // the window's framebuffer has the area's depth, stencil, alpha
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_initialised = false;

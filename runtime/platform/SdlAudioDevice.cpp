@@ -80,9 +80,10 @@ public:
         SDL_AudioSpec have = {};
         // No changes allowed: SDL converts whatever the hardware wants from 48 kHz stereo.
         m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        // Refused, the audio subsystem is stopped only when the device object goes (its owner
+        // says when): stopping it waits for SDL's device-watch thread.
         if (m_device == 0) {
             error = SDL_GetError();
-            Close();
             return false;
         }
         bufferFrames = have.samples;

@@ -185,6 +185,18 @@ long PeakAddressSpaceKb() {
     return StatusKb("VmPeak:");
 }
 
+std::string ChooseRasterizerThreads() {
+    const char* set = std::getenv("LP_NUM_THREADS");
+    if (set != nullptr && *set != '\0') {
+        return std::string("rasterizer threads: ") + set + ", as LP_NUM_THREADS says";
+    }
+    const std::string threads = std::to_string(UsableCpus());
+    setenv("LP_NUM_THREADS", threads.c_str(), 1);
+    return "rasterizer threads: " + threads +
+           ", one a core this process may run on (LP_NUM_THREADS unset; more threads than cores "
+           "made more late frames)";
+}
+
 bool RoomForTheGLDriver(std::string& error) {
     struct rlimit limit;
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {

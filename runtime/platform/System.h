@@ -66,6 +66,11 @@ long PeakAddressSpaceKb();
 // starts its context (it crashes or hangs inside it), so the room it takes is looked for
 // before. Always true without a limit.
 bool RoomForTheGLDriver(std::string& error);
+// Before the GL opens: the software renderer's (llvmpipe's) rasterizer threads, one a core this
+// process may run on, unless LP_NUM_THREADS already says how many (the user's to set). Returns
+// the run report's line saying which. On 2 pinned cores 2 threads made the fewest late frames
+// and spent the least CPU of 2, 4 and 15 (docs/performance.md).
+std::string ChooseRasterizerThreads();
 // Milliseconds from process start to now, from the kernel's record of the start (resolution
 // one clock tick, usually 10 ms).
 double MsSinceProcessStart();

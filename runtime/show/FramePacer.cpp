@@ -36,11 +36,21 @@ void CFramePacer::FrameDone() {
     }
     m_previous = fence;
     if (m_markFirstFrame && !m_marked) {
-        m_marked = true;
         Drain();
-        std::fprintf(stderr, "first frame: %.1f ms after process start (monotonic %lld ns)\n",
-                     MsSinceProcessStart(), static_cast<long long>(MonotonicNs()));
+        Mark();
     }
+}
+
+void CFramePacer::FrameShown() {
+    if (m_markFirstFrame && !m_marked) {
+        Mark();
+    }
+}
+
+void CFramePacer::Mark() {
+    m_marked = true;
+    std::fprintf(stderr, "first frame: %.1f ms after process start (monotonic %lld ns)\n",
+                 MsSinceProcessStart(), static_cast<long long>(MonotonicNs()));
 }
 
 void CFramePacer::Drain() {

@@ -22,8 +22,12 @@ public:
     // Waits until every handed-over frame is finished; does nothing (and needs no context)
     // when no frame is in flight.
     void Drain();
+    // A frame shown in a window, finished by the swap: the start-up mark for the first one.
+    void FrameShown();
 
 private:
+    void Mark();
+
     void* m_previous = nullptr; // fence of the frame before, or null
     bool m_markFirstFrame;
     bool m_marked = false;

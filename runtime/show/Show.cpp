@@ -104,6 +104,7 @@ private:
     void CheckGL(int time);
     EStop HandToOutputs(int time);
     void Present(int time);
+    bool OverlaysShown() const;
     void DrawOverlays(int width, int height, int time, bool paused);
     int Conclude(EStop stop, double seconds);
 
@@ -726,6 +727,11 @@ void CShow::DrawAtSize(int time, int eighths) {
         }
         m_stats->SetArea(m_area.Width(), m_area.Height(), m_area.FullWidth());
     }
+    if (m_display->TakesAreaOfSize(m_area.Width(), m_area.Height()) && !OverlaysShown()) {
+        m_area.DrawIntoWindow();
+    } else {
+        m_area.DrawOffscreen();
+    }
     m_area.BeginFrame();
     m_player->Render(time, [this] { m_area.ScaleEffectViewport(); });
 }
@@ -766,12 +772,24 @@ EStop CShow::HandToOutputs(int time) {
     return ended && !wholeShow ? EStop::Quit : EStop::None;
 }
 
-// Shows the drawing area with the overlays on top, where the run shows anything.
+// Shows the drawing area with the overlays on top, where the run shows anything. The overlays
+// are drawn over a copy of the picture: a frame drawn straight into the window is taken back
+// into the area first, so that the next frame finds no overlay in what it draws over.
 void CShow::Present(int time) {
+    if (!OverlaysShown()) {
+        m_run->Present(m_area, nullptr);
+        return;
+    }
+    m_area.DrawOffscreen();
     const bool paused = m_run->Clock().Paused();
     m_run->Present(m_area, [this, time, paused](int width, int height) {
         DrawOverlays(width, height, time, paused);
     });
+}
+
+bool CShow::OverlaysShown() const {
+    return m_stats->Shown() || m_controls->OverlayShown() ||
+           (m_edit != nullptr && !m_edit->ErrorLines().empty());
 }
 
 void CShow::DrawOverlays(int width, int height, int time, bool paused) {

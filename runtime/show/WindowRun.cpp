@@ -6,6 +6,8 @@
 
 #include "Console.h"
 #include "Display.h"
+#include "FrameBuffer.h"
+#include "FramePacer.h"
 #include "DynamicResolution.h"
 #include "Playhead.h"
 #include "RunReport.h"
@@ -53,6 +55,7 @@ public:
             error = "no display to open a window on (DISPLAY is not set)" + WithoutAWindow();
             return nullptr;
         }
+        m_threadsLine = ChooseRasterizerThreads();
         std::unique_ptr<CDisplay> display = CreateWindowDisplay();
         if (!display->Open(config, error)) {
             error += WithoutAWindow();
@@ -77,6 +80,9 @@ public:
             LoadProfile();
         }
         ChoosePacing(display.WaitsForRefresh(), refreshMs);
+        if (m_settings.runReport) {
+            m_parts.console.AddLine(m_threadsLine, false);
+        }
     }
     CClock& Clock() override { return *m_clock; }
     // The old clock followed the device that a reload stopped: it is not asked again.
@@ -105,7 +111,11 @@ public:
     void KeepFullSize() override { m_resolution.reset(); }
     void Present(const CFrameBuffer& area,
                  const std::function<void(int width, int height)>& overlays) override {
+        ++(area.InWindow()                    ? m_presented.drawnInWindow
+           : area.Width() == area.FullWidth() ? m_presented.copied
+                                              : m_presented.scaled);
         m_display->Present(area, overlays);
+        m_parts.pacer.FrameShown();
         m_stats->Presented(SteadyClock::now());
         // What a test waits for before it looks at the window.
         if (m_settings.markShown) {
@@ -150,7 +160,19 @@ public:
         std::this_thread::sleep_until(m_deadline);
         return SteadyClock::now() - now;
     }
-    void RunEnded(int) override { SaveProfile(); }
+    // How the run's frames reached the window: what presenting cost follows from it.
+    void RunEnded(int run) override {
+        if (m_settings.runReport) {
+            m_parts.console.AddLine(
+                "run " + std::to_string(run) + " presented " +
+                    std::to_string(m_presented.drawnInWindow) + " frames drawn in the window, " +
+                    std::to_string(m_presented.copied) + " copied at the full size, " +
+                    std::to_string(m_presented.scaled) + " scaled up from a smaller size",
+                false);
+        }
+        m_presented = SPresented();
+        SaveProfile();
+    }
 
 private:
     // The profile of this program, script and size from the user's cache, when there is one:
@@ -234,6 +256,7 @@ private:
     SRunParts m_parts;
     const SSettings& m_settings;
     CDisplay* m_display = nullptr;
+    std::string m_threadsLine; // the software renderer's threads, for the run report
     CStatsOverlay* m_stats = nullptr;
     std::unique_ptr<CClock> m_clock;
     std::unique_ptr<CDynamicResolution> m_resolution; // null: always the full size
@@ -247,6 +270,12 @@ private:
     // swap waits for the display, or nothing does.
     std::chrono::microseconds m_period{0};
     SteadyClock::time_point m_deadline;
+    // Frames shown in this run (a still one shown again counts again).
+    struct SPresented {
+        long long drawnInWindow = 0;
+        long long copied = 0; // at the full size into a window of another size, or overlaid
+        long long scaled = 0;
+    } m_presented;
 };
 
 } // namespace

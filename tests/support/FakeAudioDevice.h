@@ -11,8 +11,14 @@
 class CFakeAudioDevice : public CAudioDevice {
 public:
     // Opened with `bufferFrames` per request; `present` false plays a machine without sound.
-    explicit CFakeAudioDevice(int bufferFrames, bool present = true)
-        : m_bufferFrames(bufferFrames), m_present(present) {}
+    // `gone`, when given, is set when the device object goes.
+    explicit CFakeAudioDevice(int bufferFrames, bool present = true, bool* gone = nullptr)
+        : m_bufferFrames(bufferFrames), m_present(present), m_gone(gone) {}
+    ~CFakeAudioDevice() override {
+        if (m_gone != nullptr) {
+            *m_gone = true;
+        }
+    }
 
     bool Open(FFill fill, int& bufferFrames, std::string& error) override {
         if (!m_present) {
@@ -47,5 +53,6 @@ public:
 private:
     int m_bufferFrames;
     bool m_present;
+    bool* m_gone;
     FFill m_fill;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -74,6 +75,34 @@ TEST(Soundtrack, TheSoundsClockWhenTheMusicPlaysOnADevice) {
         EXPECT_GE(now, 1500) << what;
         EXPECT_LT(now, c.audioClock ? 1501 : 2500) << what;
     }
+}
+
+// A device that would not open goes with the soundtrack, not when the run starts without it:
+// letting go of SDL's audio waits for its device watch, just before the first frame. A second
+// refusal keeps the first one.
+TEST(Soundtrack, ARefusedDeviceIsLetGoWithTheSoundtrack) {
+    CSongFile song;
+    bool gone[2] = {false, false};
+    int made = 0;
+    {
+        CSoundtrack soundtrack([&] {
+            bool* flag = &gone[std::min(made++, 1)];
+            return std::make_unique<CFakeAudioDevice>(1024, false, flag);
+        });
+        soundtrack.Open(song.Path());
+        std::string error;
+        ASSERT_TRUE(soundtrack.WaitLoaded(error)) << error;
+        std::string notice;
+        std::unique_ptr<CClock> clock = soundtrack.WindowClock(true, 0, notice);
+        EXPECT_EQ(notice, "no audio device: playing without sound");
+        EXPECT_EQ(made, 1);
+        EXPECT_FALSE(gone[0]);
+        clock = soundtrack.WindowClock(true, 100, notice);
+        EXPECT_EQ(made, 2);
+        EXPECT_FALSE(gone[0]);
+        EXPECT_TRUE(gone[1]);
+    }
+    EXPECT_TRUE(gone[0]);
 }
 
 TEST(Soundtrack, MutingCarriesIntoTheRunAndBackOut) {

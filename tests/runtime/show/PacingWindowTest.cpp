@@ -67,3 +67,45 @@ TEST(WindowPacing, WithoutVsyncTheClockKeepsToTheRefresh) {
         EXPECT_LE(frames, static_cast<int>(seconds * c.fps) + 2) << line;
     }
 }
+
+namespace {
+
+// On one core, with the user's LP_NUM_THREADS or without.
+const char* const kThreadsDriver = R"sh(
+env $3 BRIMSEL_RUN_REPORT=1 SDL_AUDIODRIVER=dummy taskset -c 0 "$1" --data "$2" --size 160x90 \
+    --windowed --to 0:00.200 > log.txt 2>&1
+echo $? > exit.txt
+)sh";
+
+struct SThreadsCase {
+    const char* environment; // before the program, as env takes it
+    const char* line;        // the run report's line
+};
+
+const SThreadsCase kThreadsCases[] = {
+    {"-u LP_NUM_THREADS",
+     "rasterizer threads: 1, one a core this process may run on (LP_NUM_THREADS unset; more "
+     "threads than cores made more late frames)"},
+    {"LP_NUM_THREADS=3", "rasterizer threads: 3, as LP_NUM_THREADS says"},
+};
+
+} // namespace
+
+// Unless the user says otherwise, the software renderer runs a rasterizer thread a core the
+// program may run on, and the run report says which count is in force.
+TEST(WindowPacing, TheRasterizerHasAThreadACoreUnlessTheUserSaysOtherwise) {
+    if (!OnPath("xvfb-run") || !OnPath("taskset")) {
+        GTEST_SKIP() << "needs xvfb-run and taskset";
+    }
+    for (const SThreadsCase& c : kThreadsCases) {
+        SCOPED_TRACE(c.environment);
+        CDataFolder data(kTwoSeconds);
+        const SRun run =
+            RunDriverUnderX(data.Dir(), kThreadsDriver,
+                            Brimsel() + " '" + data.Dir() + "' '" + c.environment + "'");
+        const std::string log = ReadFile(data.Path("log.txt"));
+        ASSERT_EQ(ReadFile(data.Path("exit.txt")), "0\n") << run.output << log;
+        EXPECT_EQ(LinesStartingWith(log, "rasterizer threads: "), std::vector<std::string>{c.line})
+            << log;
+    }
+}

@@ -35,6 +35,30 @@ const char* const kRedShowWithMusic = "music music/song.xm\n"
                                       "0 int CLEAR CLEARCOLOR 255\n"
                                       "2000 end\n";
 
+// A scene drawn with depth over a cleared frame, every frame alike at the same show time.
+const char* const kDepthScene = "0 start CLEAR layer 0\n"
+                                "0 start MENGER layer 10\n"
+                                "20000 end\n";
+
+// A window of the drawing area's size: paused, then a jump draws the frame at an exact show
+// time, shown again and again while paused; the window is looked at, and a screenshot taken.
+const char* const kFullSizeDriver = R"sh(
+BRIMSEL_MARK_SHOWN=1 BRIMSEL_RUN_REPORT=1 SDL_AUDIODRIVER=dummy "$1" --data "$2" \
+    --size 320x180 --windowed --gl-check --start 0:02.000 > log.txt 2>&1 &
+pid=$!
+wait_for "playing from" 1
+find_window
+xdotool windowfocus --sync "$WINDOW"
+press space "paused at" 1
+press Right "jumped to" 1
+wait_shown 3
+grab window.rgb
+press F12 "screenshot written" 1
+xdotool key Escape
+wait $pid
+echo $? > exit.txt
+)sh";
+
 // Plays from 0:10.000 and goes through every key but F11 (which needs a window manager).
 const char* const kKeysDriver = R"sh(
 BRIMSEL_MARK_SHOWN=1 "$1" --data "$2" --size 320x180 --windowed --no-vsync --start 0:10.000 \
@@ -352,6 +376,67 @@ TEST(Player, IconLoadingScreenFullscreenAndLoopInAWindow) {
         EXPECT_GT(static_cast<unsigned char>(full[corner]), 200);
         EXPECT_LT(static_cast<unsigned char>(full[corner + 1]), 40);
     }
+}
+
+// A window of the drawing area's size takes the frames straight into its own framebuffer, with
+// no copy of the picture made to show it; what it shows, and the screenshot of it, is the
+// headless frame at the same show time, depth-tested scene included.
+TEST(Player, AFullSizeWindowShowsTheHeadlessFrameWithoutACopy) {
+    const std::string missing = NeedsForWindows();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    CDataFolder data(kDepthScene);
+    CTempDir dir;
+    ASSERT_EQ(RunUnderX(dir, kFullSizeDriver, Brimsel() + " " + data.Dir()), "");
+    EXPECT_EQ(ReadFile(dir.Path("exit.txt")), "0\n");
+    const std::string log = ReadFile(dir.Path("log.txt"));
+    EXPECT_EQ(Said(log, "GL error"), std::vector<std::string>{}) << log;
+    const std::vector<std::string> presented = Said(log, "run 1 presented ");
+    ASSERT_EQ(presented.size(), 1u) << log;
+    int inWindow = 0, copied = -1, scaled = -1;
+    ASSERT_EQ(std::sscanf(presented[0].c_str(),
+                          "%d frames drawn in the window, %d copied at the full size, %d scaled",
+                          &inWindow, &copied, &scaled),
+              3)
+        << presented[0];
+    EXPECT_GT(inWindow, 3) << presented[0];
+    EXPECT_EQ(copied, 0) << presented[0];
+    EXPECT_EQ(scaled, 0) << presented[0];
+
+    const std::vector<std::string> jumped = Said(log, "jumped to ");
+    ASSERT_EQ(jumped.size(), 1u) << log;
+    const std::string time = std::to_string(ShowTime(jumped[0]));
+    const SRun headless = Shell("env -u DISPLAY " + Brimsel() + " --data " + data.Dir() +
+                                " --headless --quick-start --size 320x180 --fps 1000 --start " +
+                                time + " --to " + std::to_string(ShowTime(jumped[0]) + 1) +
+                                " --shots " + time + " --out '" + dir.Dir() + "' 2>&1");
+    ASSERT_EQ(headless.exitCode, 0) << headless.output;
+    const std::vector<std::string> shots = List(dir.Path(""));
+    std::string headlessShot;
+    for (const std::string& name : shots) {
+        if (name.rfind("shot_", 0) == 0) {
+            headlessShot = dir.Path(name);
+        }
+    }
+    ASSERT_NE(headlessShot, "") << headless.output;
+    auto rgb = [](const std::string& png) {
+        return Shell("ffmpeg -v error -i '" + png + "' -f rawvideo -pix_fmt rgb24 -").output;
+    };
+    const std::string expected = rgb(headlessShot);
+    const std::string window = ReadFile(dir.Path("window.rgb"));
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kWidth * kHeight * 3));
+    ASSERT_EQ(window.size(), expected.size());
+    // The window's framebuffer is not of the drawing area's format, and the software rasterizer
+    // rounds a few dozen of the scene's pixels one step apart in it.
+    EXPECT_EQ(DifferentPixels(expected, window, kWidth, 0, kWidth, 0, kHeight, 1), 0);
+    const std::vector<std::string> written = Said(log, "screenshot written to ");
+    ASSERT_EQ(written.size(), 1u) << log;
+    EXPECT_EQ(DifferentPixels(window, rgb(written[0]), kWidth, 0, kWidth, 0, kHeight, 0), 0);
+    // The scene is there to be compared: not one colour all over.
+    EXPECT_GT(DifferentPixels(expected, std::string(expected.size(), expected[0]), kWidth, 0,
+                              kWidth, 0, kHeight, 8),
+              kWidth * kHeight / 20);
 }
 
 // --loop=N plays the show N times from the start, each time the same frames.
