@@ -347,6 +347,10 @@ const std::vector<SEnvironmentRow> kEnvironment = {
     {"BRIMSEL_MARK_FIRST_FRAME", "1",
      "print on standard error when the first frame is finished,\n"
      "since the process started (for the start-up benchmark)"},
+    {"XDG_CACHE_HOME", "DIR",
+     "where a window run keeps the show's profile, the time each\n"
+     "stretch took at each size (DIR/brimselzaplex/)"},
+    {"HOME", "DIR", "the cache is HOME/.cache without XDG_CACHE_HOME"},
     {"DISPLAY", "NAME", "the X display a window opens on"},
     {"WAYLAND_DISPLAY", "NAME", "the Wayland display a window opens on"},
     {"SDL_VIDEODRIVER", "NAME",
