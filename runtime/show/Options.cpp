@@ -361,7 +361,8 @@ const std::vector<SEnvironmentRow> kEnvironment = {
      "only a sound server (PulseAudio, PipeWire, JACK) is tried"},
     {"LP_NUM_THREADS", "N",
      "llvmpipe's rasterizer threads (Mesa's software renderer);\n"
-     "also the room the program looks for under ulimit -v"},
+     "unset, a window run asks for one a core it may run on; also\n"
+     "the room the program looks for under ulimit -v"},
 };
 
 // The row that `arg` names, and for a count written onto it ("--loop=3") where the count is.
