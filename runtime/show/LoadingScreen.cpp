@@ -27,13 +27,13 @@ CLoadingPace::CLoadingPace(double refreshMs)
           std::chrono::duration<double, std::milli>(refreshMs > 0.0 ? refreshMs : 1000.0 / 60.0))) {
 }
 
-bool CLoadingPace::Show(int done, int total, std::chrono::steady_clock::time_point now) {
-    if (m_shownOnce && done > 0 && done < total && now - m_lastShown < m_period) {
-        return false;
-    }
+bool CLoadingPace::Due(int done, int total, std::chrono::steady_clock::time_point now) const {
+    return !m_shownOnce || done <= 0 || done >= total || now - m_lastShown >= m_period;
+}
+
+void CLoadingPace::Shown(std::chrono::steady_clock::time_point now) {
     m_shownOnce = true;
     m_lastShown = now;
-    return true;
 }
 
 CLoadingScreen::CLoadingScreen(const SSettings& settings, const SLoadingBar& bar,
@@ -62,7 +62,7 @@ CLoadingScreen::~CLoadingScreen() {
 }
 
 void CLoadingScreen::Draw(int done, int total) {
-    if (!m_pace.Show(done, total, std::chrono::steady_clock::now())) {
+    if (!m_pace.Due(done, total, std::chrono::steady_clock::now())) {
         return;
     }
     const SLoadingBar& bar = m_bar;
@@ -129,4 +129,5 @@ void CLoadingScreen::Draw(int done, int total) {
         glDisable(GL_BLEND);
     }
     m_display.Present(m_area, nullptr);
+    m_pace.Shown(std::chrono::steady_clock::now());
 }

@@ -14,17 +14,18 @@ struct SLoadingBar;
 struct SSettings;
 
 // Which steps of the loading bar are shown: the first and the last always, one in between only
-// once a refresh has passed since the last shown. The window has no vsync on a software GL, and
-// every picture costs a full-size copy and a swap (4 to 5 ms at 1280x720 on llvmpipe): a step
-// shown within the refresh of the one before would never reach the screen, and the
-// twenty-odd effects' steps would hold the first frame back by about 100 ms.
+// once a refresh has passed since the last picture was shown. The window has no vsync on a
+// software GL, and every picture costs a full-size copy and a swap (4 to 5 ms at 1280x720 on
+// llvmpipe): a step shown within the refresh of the one before would never reach the screen,
+// and the twenty-odd effects' steps would hold the first frame back by about 100 ms.
 class CLoadingPace {
 public:
     // `refreshMs`: the display's refresh period; 0 or less when unknown, taken as 60 Hz.
     explicit CLoadingPace(double refreshMs);
-    // Whether step `done` of `total`, reached at `now`, is to be drawn and shown; a step
-    // that is shown starts the wait for the next.
-    bool Show(int done, int total, std::chrono::steady_clock::time_point now);
+    // Whether step `done` of `total`, reached at `now`, is to be drawn and shown.
+    bool Due(int done, int total, std::chrono::steady_clock::time_point now) const;
+    // A picture reached the window at `now`: the wait for the next starts.
+    void Shown(std::chrono::steady_clock::time_point now);
 
 private:
     std::chrono::steady_clock::duration m_period;
