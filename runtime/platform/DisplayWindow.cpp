@@ -10,6 +10,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <cstdlib>
 #ifdef BRIMSEL_GL_COMPAT
 #include <GL/gl.h>
 #endif
@@ -100,6 +102,10 @@ public:
     }
 
     bool Open(const SDisplayConfig& config, std::string& error) override {
+        // X's table of compose sequences (the locale's, or ~/.XCompose) serves typed text,
+        // which no key of the show is; read as SDL's video starts, it costs 15 to 20 ms before
+        // the window opens. A file the user names in XCOMPOSEFILE is still read.
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
