@@ -102,10 +102,6 @@ public:
     }
 
     bool Open(const SDisplayConfig& config, std::string& error) override {
-        // X's table of compose sequences (the locale's, or ~/.XCompose) serves typed text,
-        // which no key of the show is; read as SDL's video starts, it costs 15 to 20 ms before
-        // the window opens. A file the user names in XCOMPOSEFILE is still read.
-        setenv("XCOMPOSEFILE", "/dev/null", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -288,6 +284,13 @@ private:
 
 std::unique_ptr<CDisplay> CreateWindowDisplay() {
     return std::make_unique<CWindowDisplay>();
+}
+
+void PrepareWindowEnvironment() {
+    // X's table of compose sequences (the locale's, or ~/.XCompose) serves typed text, which no
+    // key of the show is; read as SDL's video starts, it costs 15 to 20 ms before the window
+    // opens. A file the user names in XCOMPOSEFILE is still read.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
 }
 
 bool ScreenSize(int monitor, int& width, int& height) {
