@@ -3,9 +3,12 @@
 // headless with BRIMSEL_MARK_FIRST_FRAME=1, which makes it print the CLOCK_MONOTONIC time at
 // which its first frame was finished; the figure is that time less the time just before the
 // spawn, so loading the program and its libraries counts too. The median of several runs is
-// held to the budget.
+// held to the budget. With --window the program opens a window on $DISPLAY instead (run the
+// bench under xvfb-run -a, with a window manager for a desktop's case), its loading screen
+// shown, and the mark comes once the first frame's swap has returned; the budget is then 150 ms.
 //
-//   brimsel_startup_bench --program PATH [--runs 9] [--size 1280x720] [--budget-ms 250]
+//   brimsel_startup_bench --program PATH [--runs 9] [--size 1280x720] [--window]
+//                         [--budget-ms 250]
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -37,9 +40,20 @@ int main(int argc, char** argv) {
     const std::string program = OptionValue(argc, argv, "program", "");
     const int runs = std::max(1, std::atoi(OptionValue(argc, argv, "runs", "9").c_str()));
     const std::string size = OptionValue(argc, argv, "size", "1280x720");
-    const double budgetMs = std::atof(OptionValue(argc, argv, "budget-ms", "250").c_str());
+    bool window = false;
+    for (int i = 1; i < argc; ++i) {
+        window = window || std::string(argv[i]) == "--window";
+    }
+    const double budgetMs =
+        std::atof(OptionValue(argc, argv, "budget-ms", window ? "150" : "250").c_str());
     if (program.empty()) {
-        std::fprintf(stderr, "usage: brimsel_startup_bench --program PATH [--runs N]\n");
+        std::fprintf(stderr, "usage: brimsel_startup_bench --program PATH [--runs N] [--window]\n");
+        return 2;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (window && (display == nullptr || *display == '\0')) {
+        std::fprintf(stderr, "brimsel_startup_bench --window needs an X display: run it under "
+                             "xvfb-run -a\n");
         return 2;
     }
     std::vector<double> fromSpawn;
@@ -47,7 +61,12 @@ int main(int argc, char** argv) {
     std::vector<double> cpu;
     for (int i = 0; i < runs; ++i) {
         SProcessRun run;
-        const std::vector<std::string> args = {program, "--headless", "--size", size, "--to", "1"};
+        // A window's clock runs from when the show begins: a few frames, so that the first is
+        // drawn whatever the start-up took after the clock began.
+        const std::vector<std::string> args =
+            window ? std::vector<std::string>{program, "--windowed", "--size",
+                                              size,    "--to",       "0:00.500"}
+                   : std::vector<std::string>{program, "--headless", "--size", size, "--to", "1"};
         long long ns = 0;
         if (!RunProcess(args, {"BRIMSEL_MARK_FIRST_FRAME=1"}, run) || run.exitCode != 0 ||
             !MarkNs(run.output, ns)) {
@@ -62,11 +81,13 @@ int main(int argc, char** argv) {
                     "its start: %.0f ms)\n",
                     i + 1, fromSpawn.back(), fromKernel.back());
     }
-    std::printf("start-up at %s, %d runs: median %.1f ms, fastest %.1f ms; the whole run (one "
-                "frame, then shutting down) takes %.0f ms of CPU over all threads\n",
-                size.c_str(), runs, Median(fromSpawn),
-                *std::min_element(fromSpawn.begin(), fromSpawn.end()), Median(cpu));
-    PrintBudget("Start-up: process start to first frame, median (ms)", Median(fromSpawn), "%.0f",
-                budgetMs, true);
+    std::printf("start-up %s at %s, %d runs: median %.1f ms, fastest %.1f ms; the whole run (%s, "
+                "then shutting down) takes %.0f ms of CPU over all threads\n",
+                window ? "in a window" : "headless", size.c_str(), runs, Median(fromSpawn),
+                *std::min_element(fromSpawn.begin(), fromSpawn.end()),
+                window ? "half a second of frames" : "one frame", Median(cpu));
+    PrintBudget(window ? "Start-up in a window: process start to first frame, median (ms)"
+                       : "Start-up: process start to first frame, median (ms)",
+                Median(fromSpawn), "%.0f", budgetMs, true);
     return 0;
 }

@@ -73,6 +73,9 @@ public:
 
 // A window with an OpenGL compatibility context (SDL2).
 std::unique_ptr<CDisplay> CreateWindowDisplay();
+// Sets what a window's opening reads from the environment. Called before any other thread
+// starts: setenv beside another thread's getenv can read freed memory.
+void PrepareWindowEnvironment();
 // The desktop size of monitor `monitor` in pixels, from the window system; false when there is
 // no window system or no such monitor.
 bool ScreenSize(int monitor, int& width, int& height);

@@ -10,6 +10,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <cstdlib>
 #ifdef BRIMSEL_GL_COMPAT
 #include <GL/gl.h>
 #endif
@@ -282,6 +284,13 @@ private:
 
 std::unique_ptr<CDisplay> CreateWindowDisplay() {
     return std::make_unique<CWindowDisplay>();
+}
+
+void PrepareWindowEnvironment() {
+    // X's table of compose sequences (the locale's, or ~/.XCompose) serves typed text, which no
+    // key of the show is; read as SDL's video starts, it costs 15 to 20 ms before the window
+    // opens. A file the user names in XCOMPOSEFILE is still read.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
 }
 
 bool ScreenSize(int monitor, int& width, int& height) {

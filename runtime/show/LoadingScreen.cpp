@@ -13,11 +13,34 @@
 
 #include <algorithm>
 
+namespace {
+
+double RefreshMs(const CDisplay& display) {
+    const double rate = display.RefreshRate();
+    return rate > 0.0 ? 1000.0 / rate : 0.0;
+}
+
+} // namespace
+
+CLoadingPace::CLoadingPace(double refreshMs)
+    : m_period(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double, std::milli>(refreshMs > 0.0 ? refreshMs : 1000.0 / 60.0))) {
+}
+
+bool CLoadingPace::Due(int done, int total, std::chrono::steady_clock::time_point now) const {
+    return !m_shownOnce || done <= 0 || done >= total || now - m_lastShown >= m_period;
+}
+
+void CLoadingPace::Shown(std::chrono::steady_clock::time_point now) {
+    m_shownOnce = true;
+    m_lastShown = now;
+}
+
 CLoadingScreen::CLoadingScreen(const SSettings& settings, const SLoadingBar& bar,
                                const CConsole& console, const CFont& font, const CFrameBuffer& area,
                                CDisplay& display, CTextureStore& textures)
     : m_settings(settings), m_bar(bar), m_console(console), m_font(font), m_area(area),
-      m_display(display) {
+      m_display(display), m_pace(RefreshMs(display)) {
     if (!settings.loadingPicture) {
         return;
     }
@@ -39,6 +62,9 @@ CLoadingScreen::~CLoadingScreen() {
 }
 
 void CLoadingScreen::Draw(int done, int total) {
+    if (!m_pace.Due(done, total, std::chrono::steady_clock::now())) {
+        return;
+    }
     const SLoadingBar& bar = m_bar;
     const float w = static_cast<float>(m_settings.width);
     const float h = static_cast<float>(m_settings.height);
@@ -103,4 +129,5 @@ void CLoadingScreen::Draw(int done, int total) {
         glDisable(GL_BLEND);
     }
     m_display.Present(m_area, nullptr);
+    m_pace.Shown(std::chrono::steady_clock::now());
 }

@@ -353,6 +353,9 @@ const std::vector<SEnvironmentRow> kEnvironment = {
     {"HOME", "DIR", "the cache is HOME/.cache without XDG_CACHE_HOME"},
     {"DISPLAY", "NAME", "the X display a window opens on"},
     {"WAYLAND_DISPLAY", "NAME", "the Wayland display a window opens on"},
+    {"XCOMPOSEFILE", "FILE",
+     "X's compose sequences for typed text; a window reads only\n"
+     "the file it names (without it none: no key of the show is text)"},
     {"SDL_VIDEODRIVER", "NAME",
      "SDL's video driver for the window; \"offscreen\" counts as a\n"
      "display"},

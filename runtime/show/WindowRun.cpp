@@ -47,7 +47,14 @@ std::string WithoutAWindow() {
 
 class CWindowRun : public CRun {
 public:
-    explicit CWindowRun(const SRunParts& parts) : m_parts(parts), m_settings(parts.settings) {}
+    // The environment the window's opening and the GL driver read is set here, before the
+    // show's threads start.
+    explicit CWindowRun(const SRunParts& parts) : m_parts(parts), m_settings(parts.settings) {
+        if (m_settings.windowSystem) {
+            PrepareWindowEnvironment();
+            m_threadsLine = ChooseRasterizerThreads();
+        }
+    }
 
     std::unique_ptr<CDisplay> OpenDisplay(const SDisplayConfig& config,
                                           std::string& error) override {
@@ -55,7 +62,6 @@ public:
             error = "no display to open a window on (DISPLAY is not set)" + WithoutAWindow();
             return nullptr;
         }
-        m_threadsLine = ChooseRasterizerThreads();
         std::unique_ptr<CDisplay> display = CreateWindowDisplay();
         if (!display->Open(config, error)) {
             error += WithoutAWindow();
