@@ -8,7 +8,7 @@
 // frames that the drained run kept. On two cores the drawing and the encoder compete for the
 // same processors, so the export can at best cost what they cost apart: the budget is the
 // export's CPU per frame over (headless CPU + encoder CPU) per frame, at most 1.1. The run
-// report of each export gives the time spent inside the read-back call.
+// report of each export gives the time spent inside the copy-aside and the read-back calls.
 //
 //   brimsel_export_bench --program PATH [--size 640x360] [--fps 60] [--start 1:01] [--to 1:19]
 //                        [--reps 3] [--budget-ratio 1.1]

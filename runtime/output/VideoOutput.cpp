@@ -76,11 +76,12 @@ bool CVideoOutput::Finish(const SShowEnd& end, std::string& error) {
     }
     m_console.AddLine("video written to " + m_file, false);
     if (m_reportReadBack) {
-        char line[160];
+        char line[224];
         std::snprintf(line, sizeof line,
                       "video read-back: %d frames, median %.2f ms, worst %.2f ms inside the read "
-                      "call",
-                      m_frames, m_video.ReadMs(0.5), m_video.ReadMs(1.0));
+                      "call; median %.2f ms, worst %.2f ms inside the copy-aside call",
+                      m_frames, m_video.ReadMs(0.5), m_video.ReadMs(1.0), m_video.AsideMs(0.5),
+                      m_video.AsideMs(1.0));
         m_console.AddLine(line, false);
     }
     return true;

@@ -24,7 +24,8 @@ public:
     bool Take(CFrame& frame, std::string& error) override;
     bool Finish(const SShowEnd& end, std::string& error) override;
     bool NeedsWholeShow() const override { return true; }
-    // With the run report: a line at the end giving the time spent inside the read-back calls.
+    // With the run report: a line at the end giving the time spent inside the read-back and the
+    // copy-aside calls.
     void ReportReadBack(bool report) { m_reportReadBack = report; }
     // Whether the file is complete under its name.
     bool Written() const { return m_written; }

@@ -33,7 +33,8 @@ bool CFrameReadBack::Create(int width, int height) {
     return complete;
 }
 
-void CFrameReadBack::SetAside(const CFrameBuffer& area, int index) {
+double CFrameReadBack::SetAside(const CFrameBuffer& area, int index) {
+    const auto began = std::chrono::steady_clock::now();
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -44,6 +45,8 @@ void CFrameReadBack::SetAside(const CFrameBuffer& area, int index) {
     glBindFramebuffer(GL_FRAMEBUFFER, area.Name());
     glPopAttrib();
     glFlush();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+        .count();
 }
 
 double CFrameReadBack::Read(int index, std::vector<uint8_t>& pixels) {

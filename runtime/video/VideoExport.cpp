@@ -93,8 +93,9 @@ struct CVideoExport::SImpl {
     std::unique_ptr<std::FILE, SLogClose> log; // ffmpeg's error output, read when it fails
     CFrameReadBack copies;
     int frames = 0;
-    bool pending = false;       // copies[(frames - 1) % 2] holds a frame not yet queued
-    std::vector<double> readMs; // time spent inside each read-back call
+    bool pending = false;        // copies[(frames - 1) % 2] holds a frame not yet queued
+    std::vector<double> readMs;  // time spent inside each read-back call
+    std::vector<double> asideMs; // time spent inside each copy-aside call
     CChildProcess child;
     CFd pipe;
 
@@ -326,10 +327,10 @@ bool CVideoExport::AddFrame(const CFrameBuffer& area, std::string& error) {
     }
     SImpl& s = *m_impl;
     const int index = s.frames % 2;
-    // Set this frame aside in one copy: the GL copies it once it has drawn it. The copy of the
-    // frame before is read back and goes to the writer; reading it waits at most for the
-    // frame before to be drawn, while this frame's drawing goes on.
-    s.copies.SetAside(area, index);
+    // Set this frame aside in one copy, which waits for the rasterizer to finish the frame
+    // (FrameReadBack.h). The copy of the frame before is then read back and goes to the
+    // writer while the rasterizer fills this frame's copy.
+    s.asideMs.push_back(s.copies.SetAside(area, index));
     if (s.pending && !s.QueueCopy(1 - index)) {
         error = s.FailureLine(s.Close());
         m_impl.reset();
@@ -349,6 +350,7 @@ bool CVideoExport::Finish(std::string& error) {
     const std::unique_ptr<SImpl> s = std::move(m_impl);
     const bool queued = !s->pending || s->QueueCopy((s->frames - 1) % 2);
     m_readMs = std::move(s->readMs);
+    m_asideMs = std::move(s->asideMs);
     s->pending = false;
     const SChildEnd end = s->Close();
     if (!queued || s->writeFailed || s->soundFailed || !end.Succeeded()) {
@@ -363,14 +365,27 @@ bool CVideoExport::Finish(std::string& error) {
     return true;
 }
 
-double CVideoExport::ReadMs(double part) const {
-    if (m_readMs.empty()) {
+namespace {
+
+// The time at `part` of the way through `sorted` once sorted (0.5 the median, 1 the worst); 0
+// without times.
+double TimeAt(std::vector<double> sorted, double part) {
+    if (sorted.empty()) {
         return 0.0;
     }
-    std::vector<double> sorted = m_readMs;
     std::sort(sorted.begin(), sorted.end());
     const size_t at = static_cast<size_t>(part * static_cast<double>(sorted.size() - 1) + 0.5);
     return sorted[std::min(at, sorted.size() - 1)];
+}
+
+} // namespace
+
+double CVideoExport::ReadMs(double part) const {
+    return TimeAt(m_readMs, part);
+}
+
+double CVideoExport::AsideMs(double part) const {
+    return TimeAt(m_asideMs, part);
 }
 
 namespace {

@@ -2,8 +2,8 @@
 // in the container its name asks for (VideoFormat.h: H.264 or VP9, BT.709 yuv420p), with the
 // soundtrack beside it if one is given (AAC 192 kb/s, or Opus 160 kb/s in a .webm file; 48 kHz
 // stereo either way). When ffmpeg fails, all it said reaches the user. A frame is copied aside
-// in the GL and read back while the next one is drawn, and the pipe to ffmpeg is fed by a
-// writer thread, so drawing, reading back and encoding overlap.
+// in the GL and read back after the next one is copied (FrameReadBack.h), and the pipe to
+// ffmpeg is fed by a writer thread, so drawing, reading back and encoding overlap.
 //
 // The file appears under its name only when ffmpeg has finished it. Until then ffmpeg writes,
 // through a descriptor this process opened, into a hidden file beside it with a name of its
@@ -59,6 +59,8 @@ public:
     // After Finish: the time spent inside the read-back calls, in ms, at `part` of the way
     // through the sorted frames (0.5 the median, 1 the worst); 0 without frames.
     double ReadMs(double part) const;
+    // After Finish: the same for the time spent copying each frame aside.
+    double AsideMs(double part) const;
 
 private:
     struct SImpl;
@@ -66,4 +68,5 @@ private:
     std::string m_file;
     bool m_replaced = false;
     std::vector<double> m_readMs;
+    std::vector<double> m_asideMs;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -638,4 +639,80 @@ TEST(VideoExport, PngFramesNumberedOnTheShowGrid) {
         // A neighbour differs: the comparison can fail.
         EXPECT_FALSE(shot == DecodeRgb(out.Path("seq/") + c.names[0]));
     }
+}
+
+namespace {
+
+// The frame hash of --hash-frames, over the red, green and blue of each RGBA pixel.
+uint64_t FrameHash(const std::string& rgba) {
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            hash = (hash ^ static_cast<unsigned char>(rgba[i + c])) * 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+// The lines of a --hash-frames file for `frames`, each "TIME HASH", with the times of `times`.
+std::string HashLines(const std::vector<std::string>& frames,
+                      const std::vector<std::string>& times) {
+    std::string lines;
+    for (size_t i = 0; i < frames.size() && i < times.size(); ++i) {
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx",
+                      static_cast<unsigned long long>(FrameHash(frames[i])));
+        lines += times[i] + " " + hash + "\n";
+    }
+    return lines;
+}
+
+} // namespace
+
+// The frames an export hands the encoder, caught by a stand-in ffmpeg that keeps its input as
+// the file: the pictures of the headless run of the same stretch, byte for byte, in order,
+// the last one too; an export stopped early by --to holds the first frames of the whole
+// stretch and no others. Frames are read back one frame late, so a frame written in the place
+// of its neighbour or lost at the end shows here.
+TEST(VideoExport, EncoderGetsTheHeadlessFramesInOrderToTheLast) {
+    CTempDir bin;
+    WriteFile(bin.Path("ffmpeg"),
+              "#!/bin/sh\nfor last; do :; done\nexec /bin/cat > \"${last#file:}\"\n", true);
+    CTempDir out;
+    const size_t frameBytes = 64u * 36u * 4u;
+    // The show itself at 30 fps from 50 s: moving pictures, so that neighbours differ.
+    const std::string common =
+        "env -u DISPLAY " + Brimsel() + " --quick-start --mute --fps 30 --size 64x36 --from 50000 ";
+    const SRun head =
+        Shell(common + "--to 50500 --headless --hash-frames " + out.Path("head.txt") + " 2>&1");
+    ASSERT_EQ(head.exitCode, 0) << head.output;
+    const std::string headLines = ReadFile(out.Path("head.txt"));
+    std::vector<std::string> times;
+    for (size_t at = 0; at < headLines.size();) {
+        const size_t end = headLines.find('\n', at);
+        times.push_back(headLines.substr(at, headLines.find(' ', at) - at));
+        at = end == std::string::npos ? headLines.size() : end + 1;
+    }
+    ASSERT_EQ(times.size(), 15u) << headLines;
+    std::map<std::string, std::vector<std::string>> exported;
+    for (const char* to : {"50500", "50250"}) {
+        const std::string file = out.Path(std::string("to") + to + ".mkv");
+        const SRun run = Shell("PATH=" + bin.Dir() + ":$PATH " + common + "--to " + to +
+                               " --video " + file + " 2>&1");
+        ASSERT_EQ(run.exitCode, 0) << to << "\n" << run.output;
+        const std::string bytes = ReadFile(file);
+        ASSERT_EQ(bytes.size() % frameBytes, 0u) << to;
+        for (size_t at = 0; at < bytes.size(); at += frameBytes) {
+            exported[to].push_back(bytes.substr(at, frameBytes));
+        }
+    }
+    EXPECT_EQ(HashLines(exported["50500"], times), headLines);
+    ASSERT_EQ(exported["50500"].size(), 15u);
+    // Frames at 50000, 50033, ..., 50233: 8 of them.
+    ASSERT_EQ(exported["50250"].size(), 8u);
+    for (size_t i = 0; i < exported["50250"].size(); ++i) {
+        EXPECT_TRUE(exported["50250"][i] == exported["50500"][i]) << "frame " << i;
+    }
+    // Neighbouring frames differ: a frame in its neighbour's place cannot pass.
+    EXPECT_FALSE(exported["50500"][6] == exported["50500"][7]);
 }
