@@ -1,63 +1,31 @@
 // tools/play refuses, before it installs or builds anything, a run that could show or keep
 // nothing, and says the commands that would. It runs here from a copy whose package step
 // only records that it was reached.
+#include "tests/runtime/ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+using namespace progrun;
+
 namespace {
-
-struct SRun {
-    int exitCode;
-    std::string output;
-};
-
-SRun Shell(const std::string& command) {
-    SRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 // A checkout of tools/play alone, beside an install step that writes "reached" and fails.
 class CPlayCopy {
 public:
     CPlayCopy() {
-        char pattern[] = "/tmp/brimsel-play-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        mkdir((m_dir + "/tools").c_str(), 0755);
-        std::ifstream in(std::string(BRIMSEL_TEST_DATA_DIR) + "/tools/play");
-        std::ostringstream text;
-        text << in.rdbuf();
-        Write("tools/play", text.str());
-        Write("tools/install-packages", "#!/bin/sh\necho reached\nexit 1\n");
+        mkdir(m_dir.Path("tools").c_str(), 0755);
+        WriteFile(m_dir.Path("tools/play"),
+                  ReadFile(std::string(BRIMSEL_TEST_DATA_DIR) + "/tools/play"), true);
+        WriteFile(m_dir.Path("tools/install-packages"), "#!/bin/sh\necho reached\nexit 1\n", true);
     }
-    ~CPlayCopy() { std::system(("rm -rf '" + m_dir + "'").c_str()); }
-    const std::string& Dir() const { return m_dir; }
+    const std::string& Dir() const { return m_dir.Dir(); }
 
 private:
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(m_dir + "/" + name) << text;
-        chmod((m_dir + "/" + name).c_str(), 0755);
-    }
-    std::string m_dir;
+    CTempDir m_dir;
 };
 
 } // namespace

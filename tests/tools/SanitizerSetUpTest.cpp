@@ -2,37 +2,13 @@
 // dynamic TLS (a dlopen'ed library's thread-locals, as Mesa's driver has): memory held only from
 // there is not reported, memory truly lost still is, and the check does not crash on the way.
 // Runs in the sanitizers' build only, under the environment that script sets.
+#include "tests/runtime/ProgramRun.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
-namespace {
-
-struct SRun {
-    int exitCode;
-    std::string output;
-};
-
-SRun Shell(const std::string& command) {
-    SRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-} // namespace
+using namespace progrun;
 
 TEST(SanitizerSetUp, LeakCheckScansThreadsWithDynamicTls) {
 #ifndef BRIMSEL_TEST_SANITIZED
