@@ -14,34 +14,88 @@ bool CFrameBuffer::Create(int width, int height, std::string& error) {
     Destroy();
     m_fullWidth = width;
     m_fullHeight = height;
-    glGenFramebuffers(1, &m_framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glGenRenderbuffers(1, &m_colorBuffer);
-    glGenRenderbuffers(1, &m_depthBuffer);
-    if (!Allocate(width, height)) {
+    m_sizes.emplace_back();
+    if (!Allocate(m_sizes[0], width, height, error)) {
         error = "the GL driver cannot create a " + std::to_string(width) + "x" +
                 std::to_string(height) + " drawing area";
         Destroy();
         return false;
     }
+    m_current = 0;
+    m_picture = 0;
+    m_width = width;
+    m_height = height;
     Bind();
     return true;
 }
 
-// The area's framebuffer bound: storage for both buffers at `width` x `height`.
-bool CFrameBuffer::Allocate(int width, int height) {
-    m_width = width;
-    m_height = height;
-    glBindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
+// Storage for both buffers at `width` x `height`, and a framebuffer holding them.
+bool CFrameBuffer::Allocate(SBuffers& buffers, int width, int height, std::string& error) {
+    buffers.width = width;
+    buffers.height = height;
+    buffers.lastUsed = ++m_uses;
+    glGenFramebuffers(1, &buffers.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, buffers.framebuffer);
+    glGenRenderbuffers(1, &buffers.colour);
+    glGenRenderbuffers(1, &buffers.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers.colour);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              buffers.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers.depth);
     // Packed with stencil, the format of a window's depth, so that the two can be copied to each
     // other; the depth is the same 24 bits, and nothing draws with the stencil.
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the GL driver cannot draw the area at " + std::to_string(width) + "x" +
+                std::to_string(height);
+        Release(buffers);
+        return false;
+    }
+    return true;
+}
+
+void CFrameBuffer::Release(SBuffers& buffers) {
+    if (buffers.framebuffer != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &buffers.framebuffer);
+        glDeleteRenderbuffers(1, &buffers.colour);
+        glDeleteRenderbuffers(1, &buffers.depth);
+    }
+    buffers = SBuffers();
+}
+
+int CFrameBuffer::FindOrAllocate(int width, int height, std::string& error) {
+    for (size_t i = 0; i < m_sizes.size(); ++i) {
+        if (m_sizes[i].width == width && m_sizes[i].height == height) {
+            m_sizes[i].lastUsed = ++m_uses;
+            return static_cast<int>(i);
+        }
+    }
+    int slot = static_cast<int>(m_sizes.size());
+    if (m_sizes.size() < static_cast<size_t>(kKeptSizes)) {
+        m_sizes.emplace_back();
+    } else {
+        // The size drawn longest ago goes; never the full size, the one drawn now or the
+        // one holding the latest picture.
+        slot = -1;
+        for (int i = 1; i < static_cast<int>(m_sizes.size()); ++i) {
+            if (i != m_current && i != m_picture &&
+                (slot < 0 || m_sizes[i].lastUsed < m_sizes[slot].lastUsed)) {
+                slot = i;
+            }
+        }
+        Release(m_sizes[slot]);
+    }
+    if (!Allocate(m_sizes[slot], width, height, error)) {
+        if (slot == static_cast<int>(m_sizes.size()) - 1) {
+            m_sizes.pop_back();
+        }
+        return -1;
+    }
+    return slot;
 }
 
 bool CFrameBuffer::SetDrawSize(int width, int height, std::string& error) {
@@ -50,15 +104,21 @@ bool CFrameBuffer::SetDrawSize(int width, int height, std::string& error) {
     if (width == m_width && height == m_height) {
         return true;
     }
-    DrawOffscreen();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    if (!Allocate(width, height)) {
-        error = "the GL driver cannot draw the area at " + std::to_string(width) + "x" +
-                std::to_string(height);
-        Allocate(m_fullWidth, m_fullHeight);
+    const int slot = FindOrAllocate(width, height, error);
+    if (slot < 0) {
+        m_current = 0;
+        m_width = m_fullWidth;
+        m_height = m_fullHeight;
+        m_inWindow = false;
         Bind();
         return false;
     }
+    // The picture stays where it is until the next target takes it (DrawOffscreen,
+    // DrawIntoWindow): copying it here would copy it twice on the way into the window.
+    m_current = slot;
+    m_width = width;
+    m_height = height;
+    m_inWindow = false;
     Bind();
     return true;
 }
@@ -92,14 +152,14 @@ void CFrameBuffer::SetViewport(int x, int y, int width, int height) const {
 }
 
 void CFrameBuffer::Destroy() {
-    if (m_framebuffer != 0) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &m_framebuffer);
-        glDeleteRenderbuffers(1, &m_colorBuffer);
-        glDeleteRenderbuffers(1, &m_depthBuffer);
+    for (SBuffers& buffers : m_sizes) {
+        Release(buffers);
     }
-    m_framebuffer = m_colorBuffer = m_depthBuffer = 0;
+    m_sizes.clear();
+    m_current = 0;
+    m_picture = 0;
     m_inWindow = false;
+    m_windowShowsPicture = false;
 }
 
 void CFrameBuffer::Bind() const {
@@ -111,18 +171,42 @@ void CFrameBuffer::DrawIntoWindow() {
     if (m_inWindow || m_width != m_fullWidth || m_height != m_fullHeight) {
         return;
     }
-    CopyFullSize(m_framebuffer, 0);
+    if (m_picture == kNone) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ClearTarget();
+    } else if (m_picture == 0) {
+        CopyFullSize(m_sizes[0].framebuffer, 0);
+    } else if (m_picture != kInWindow && !m_windowShowsPicture) {
+        const SBuffers& from = m_sizes[m_picture];
+        CopyScaled(from.framebuffer, from.width, from.height, 0, m_fullWidth, m_fullHeight);
+    }
     m_inWindow = true;
+    m_picture = kInWindow;
     Bind();
 }
 
 void CFrameBuffer::DrawOffscreen() {
-    if (!m_inWindow) {
-        return;
-    }
-    CopyFullSize(0, m_framebuffer);
+    const bool moved = m_inWindow || m_picture != m_current;
     m_inWindow = false;
-    Bind();
+    if (m_picture != m_current) {
+        const SBuffers& to = m_sizes[m_current];
+        if (m_picture == kNone) {
+            glBindFramebuffer(GL_FRAMEBUFFER, to.framebuffer);
+            ClearTarget();
+        } else if (m_picture == kInWindow && m_current == 0) {
+            CopyFullSize(0, to.framebuffer);
+        } else if (m_picture == kInWindow) {
+            CopyScaled(0, m_fullWidth, m_fullHeight, to.framebuffer, to.width, to.height);
+        } else {
+            const SBuffers& from = m_sizes[m_picture];
+            CopyScaled(from.framebuffer, from.width, from.height, to.framebuffer, to.width,
+                       to.height);
+        }
+        m_picture = m_current;
+    }
+    if (moved) {
+        Bind();
+    }
 }
 
 // Colour and depth: a frame that clears neither may test against the depth the last one left.
@@ -136,6 +220,75 @@ void CFrameBuffer::CopyFullSize(unsigned int from, unsigned int to) const {
     glBlitFramebuffer(0, 0, m_fullWidth, m_fullHeight, 0, 0, m_fullWidth, m_fullHeight,
                       GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glPopAttrib();
+}
+
+void CFrameBuffer::ClearTarget() const {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPopAttrib();
+}
+
+// A change of size keeps what a frame that draws over the last one (a scene that does not clear
+// its colour) builds on, at the cost of one pass over the new size's pixels. Depth cannot be
+// scaled; every scene that keeps its colour clears its depth.
+void CFrameBuffer::CopyScaled(unsigned int from, int fromWidth, int fromHeight, unsigned int to,
+                              int toWidth, int toHeight) const {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, fromWidth, fromHeight, 0, 0, toWidth, toHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glPopAttrib();
+}
+
+// The software rasterizer compiles a program for each kind of copy (source and destination
+// formats, filter) the first time it makes one, about 20 ms each on 2 cores, and its shader cache
+// does not keep them from one run to the next: a size's first change in a heavy scene took
+// 47 ms. A copy's program does not depend on its size, so two-pixel copies prepare them. The
+// window's corner is copied aside and back in the same step, the frame's own picture kept.
+void CFrameBuffer::PrepareCopies(int step) const {
+    GLuint framebuffers[2];
+    GLuint colours[2];
+    glGenFramebuffers(2, framebuffers);
+    glGenRenderbuffers(2, colours);
+    for (int i = 0; i < 2; ++i) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[i]);
+        glBindRenderbuffer(GL_RENDERBUFFER, colours[i]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 2, 2);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  colours[i]);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const auto copy = [](GLuint from, int fromSize, GLuint to, int toSize) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, fromSize, fromSize, 0, 0, toSize, toSize, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    };
+    const GLuint kept = framebuffers[0];
+    if (step == 0) {
+        copy(0, 2, kept, 1); // the window into a smaller area
+    } else if (step == 1) {
+        copy(framebuffers[1], 2, kept, 1); // one size of the area into another
+    } else if (step == 2) {
+        copy(0, 2, kept, 2);
+        copy(framebuffers[1], 1, 0, 2); // a smaller area into the window
+        copy(kept, 2, 0, 2);            // and the window's corner back
+    }
+    glPopAttrib();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteRenderbuffers(2, colours);
+    Bind();
 }
 
 void CFrameBuffer::BlitToWindow(int windowWidth, int windowHeight, bool letterbox) const {
@@ -159,17 +312,20 @@ void CFrameBuffer::BlitToWindow(int windowWidth, int windowHeight, bool letterbo
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Name());
     // A frame is drawn smaller to save time, and its copy saves too: nearest filtering costs
     // llvmpipe 40 % less than linear at half the size per side, 20 % less at three quarters.
     const bool smaller = m_width != m_fullWidth || m_height != m_fullHeight;
     glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
                       smaller ? GL_NEAREST : GL_LINEAR);
     glPopAttrib();
+    m_windowShowsPicture =
+        m_picture == m_current && x == 0 && y == 0 && w == windowWidth && h == windowHeight;
 }
 
 void CFrameBuffer::BeginFrame() const {
     Bind();
+    m_picture = m_inWindow ? kInWindow : m_current;
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
@@ -191,6 +347,7 @@ void CFrameBuffer::BeginFrame() const {
 }
 
 void CFrameBuffer::BindWindow(int windowWidth, int windowHeight) const {
+    m_windowShowsPicture = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -18,6 +19,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime's allocator interface (its header comes with clang only).
@@ -195,6 +200,70 @@ std::string ChooseRasterizerThreads() {
     return "rasterizer threads: " + threads +
            ", one a core this process may run on (LP_NUM_THREADS unset; more threads than cores "
            "made more late frames)";
+}
+
+// Left to the scheduler, the two threads of two cores were often queued on one core while the
+// other stood idle, and a frame took twice as long (perf sched: one thread waiting 4 to 6 ms
+// behind the other, a frame in five at half size in the heaviest scene). The driver hands its
+// work out tile by tile to whichever thread asks next, so a thread held up on a core that
+// something else needs leaves its tiles to the others.
+std::string SpreadRasterizerThreads() {
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (sched_getaffinity(0, sizeof usable, &usable) != 0) {
+        return std::string("rasterizer threads left to the scheduler: ") + std::strerror(errno);
+    }
+    std::vector<int> cores;
+    for (int core = 0; core < CPU_SETSIZE; ++core) {
+        if (CPU_ISSET(core, &usable)) {
+            cores.push_back(core);
+        }
+    }
+    // The driver's threads by their number, each with its thread id.
+    std::vector<std::pair<int, pid_t>> threads;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            const std::string tid = entry->d_name;
+            if (tid.empty() || tid[0] == '.') {
+                continue;
+            }
+            std::FILE* file = std::fopen(("/proc/self/task/" + tid + "/comm").c_str(), "r");
+            if (file == nullptr) {
+                continue;
+            }
+            char name[32] = {0};
+            const bool read = std::fgets(name, sizeof name, file) != nullptr;
+            std::fclose(file);
+            int number = -1;
+            char rest = 0;
+            if (read && std::sscanf(name, "llvmpipe-%d%c", &number, &rest) == 2 && rest == '\n' &&
+                number >= 0) {
+                threads.emplace_back(number, static_cast<pid_t>(std::atol(tid.c_str())));
+            }
+        }
+        closedir(tasks);
+    }
+    if (threads.empty()) {
+        return "no rasterizer threads of llvmpipe's to hold to a core each";
+    }
+    if (threads.size() > cores.size()) {
+        return "rasterizer threads left to the scheduler: more threads (" +
+               std::to_string(threads.size()) + ") than cores (" + std::to_string(cores.size()) +
+               ")";
+    }
+    std::sort(threads.begin(), threads.end());
+    std::string placed;
+    for (size_t i = 0; i < threads.size(); ++i) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cores[i], &one);
+        if (sched_setaffinity(threads[i].second, sizeof one, &one) != 0) {
+            return "rasterizer threads left to the scheduler: llvmpipe-" +
+                   std::to_string(threads[i].first) + ": " + std::strerror(errno);
+        }
+        placed += (i == 0 ? "" : ", ") + std::to_string(cores[i]);
+    }
+    return "rasterizer threads held to a core each: " + placed;
 }
 
 bool RoomForTheGLDriver(std::string& error) {

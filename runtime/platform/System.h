@@ -71,6 +71,10 @@ bool RoomForTheGLDriver(std::string& error);
 // the run report's line saying which. On 2 pinned cores 2 threads made the fewest late frames
 // and spent the least CPU of 2, 4 and 15 (docs/performance.md).
 std::string ChooseRasterizerThreads();
+// After the GL opens: the software renderer's rasterizer threads (llvmpipe's, named
+// "llvmpipe-N"), each held to a core of its own among those this process may run on, when there
+// are no more of them than cores; other threads are left alone. Returns the run report's line.
+std::string SpreadRasterizerThreads();
 // Milliseconds from process start to now, from the kernel's record of the start (resolution
 // one clock tick, usually 10 ms).
 double MsSinceProcessStart();

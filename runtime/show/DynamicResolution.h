@@ -35,10 +35,13 @@ public:
     // A frame drawn for one show time is shown up to a refresh later, and a stretch's cost was
     // learnt from frames at slightly different times: the plan looks a little behind. It looks
     // further ahead, so that stretches of uneven cost in a row take one size, not a new one
-    // every 100 ms (each change allocates the drawing area anew).
+    // every 100 ms (each change copies the picture to the new size).
     static const int kPlanBehindMs = 50;
     static const int kPlanAheadMs = 200;
-    static constexpr double kPlanFit = 0.8;
+    // A stretch's time is the second slowest of its frames in one run, and on two cores
+    // shared with the X server the frames of a stretch that fits 0.8 still ran over a refresh
+    // now and then: 0.7 leaves room for them.
+    static constexpr double kPlanFit = 0.7;
 
     // `refreshMs`: one refresh of the display, milliseconds (16.67 at 60 Hz); 0 or less is
     // taken as 60 Hz.

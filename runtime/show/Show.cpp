@@ -395,6 +395,8 @@ bool CShow::InitEffects() {
     }
     if (m_settings.loadingScreen) {
         loading.Draw(total, total);
+        // The show's first frame draws over a cleared picture, not over the loading bar.
+        m_area.Forget();
     }
     return true;
 }

@@ -102,7 +102,11 @@ std::string CShowProfile::Text(const SProfileKey& key) const {
             double ms = i < m_known.size() ? m_known[i].ms[size] : 0.0;
             if (i < m_run.size() && m_run[i].sizes[size].frames > 0) {
                 const SRunSize& run = m_run[i].sizes[size];
-                ms = run.frames > 1 ? run.second : run.highest;
+                const double seen = run.frames > 1 ? run.second : run.highest;
+                // Slower at once, quicker only halfway: on two cores shared with the X
+                // server a stretch near the limit takes a few ms more in one run than in the
+                // next, and a plan that followed each quick run up a size ran late in the next.
+                ms = ms <= 0.0 || seen >= ms ? seen : (ms + seen) / 2.0;
             }
             char figure[32];
             std::snprintf(figure, sizeof figure, size + 1 < kSizes ? "%.2f " : "%.2f\n", ms);

@@ -13,7 +13,8 @@
 // only what each size was seen to cost is taken as known.
 //
 // A run records the frames it draws; when it ends, the sizes each stretch was drawn at take its
-// figures and the others keep what the cache had. The file is text: a first line naming the
+// figures where they are slower than the cache's and come halfway down to them where they are
+// quicker; the others keep what the cache had. The file is text: a first line naming the
 // format, the key, the stretch length, then a line a stretch with its time at each size from
 // three to eight eighths (0: not known). A file that cannot be read, is not a regular file of its
 // own (a link), is too large, or does not match in every line is ignored; a new one is written

@@ -67,6 +67,7 @@ public:
             error += WithoutAWindow();
             return nullptr;
         }
+        m_spreadLine = SpreadRasterizerThreads();
         return display;
     }
     std::string AreaNote() const override { return ""; }
@@ -88,6 +89,7 @@ public:
         ChoosePacing(display.WaitsForRefresh(), refreshMs);
         if (m_settings.runReport) {
             m_parts.console.AddLine(m_threadsLine, false);
+            m_parts.console.AddLine(m_spreadLine, false);
         }
     }
     CClock& Clock() override { return *m_clock; }
@@ -121,6 +123,13 @@ public:
            : area.Width() == area.FullWidth() ? m_presented.copied
                                               : m_presented.scaled);
         m_display->Present(area, overlays);
+        // The show's first frames are cheap: the copies a change of size makes are prepared
+        // there, one a frame, rather than in the heavy scene that first needs one.
+        ++m_shownFrames;
+        if (m_resolution != nullptr && m_shownFrames > 1 &&
+            m_shownFrames <= 1 + CFrameBuffer::kCopySteps) {
+            area.PrepareCopies(static_cast<int>(m_shownFrames) - 2);
+        }
         m_parts.pacer.FrameShown();
         m_stats->Presented(SteadyClock::now());
         // What a test waits for before it looks at the window.
@@ -135,6 +144,11 @@ public:
     // larger. Frames of a paused show are drawn at the full size and do not count.
     void FrameShown(SteadyClock::time_point turnBegan) override {
         if (m_resolution == nullptr || m_clock->Paused()) {
+            return;
+        }
+        // The first frame and those preparing the copies take what no later frame does: they
+        // tell nothing of the show's cost.
+        if (m_shownFrames <= 1 + CFrameBuffer::kCopySteps) {
             return;
         }
         const SteadyClock::time_point now = SteadyClock::now();
@@ -262,7 +276,9 @@ private:
     SRunParts m_parts;
     const SSettings& m_settings;
     CDisplay* m_display = nullptr;
-    std::string m_threadsLine; // the software renderer's threads, for the run report
+    // The software renderer's threads, how many and where, for the run report.
+    std::string m_threadsLine;
+    std::string m_spreadLine;
     CStatsOverlay* m_stats = nullptr;
     std::unique_ptr<CClock> m_clock;
     std::unique_ptr<CDynamicResolution> m_resolution; // null: always the full size
@@ -270,7 +286,8 @@ private:
     SProfileKey m_profileKey;
     std::string m_cacheFolder;
     bool m_learning = false; // frames are recorded and the profile saved when the run ends
-    int m_drawnTime = 0;     // the show time and size of the frame being drawn
+    long long m_shownFrames = 0;
+    int m_drawnTime = 0; // the show time and size of the frame being drawn
     int m_drawnEighths = CDynamicResolution::kFull;
     // Paced by the clock: a frame's period and the next frame's deadline; a zero period: the
     // swap waits for the display, or nothing does.

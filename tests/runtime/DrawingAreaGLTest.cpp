@@ -87,24 +87,71 @@ TEST(DrawingAreaGL, EffectViewportsScaleWithTheSizeDrawn) {
 }
 
 // Back at the full size, the area draws and reads at the full size again; a size above the
-// full one is held to it.
+// full one is held to it. Each size keeps its buffers, the full size's for the area's life,
+// and more sizes than are kept still draw.
 TEST(DrawingAreaGL, SizeGoesBackToFull) {
     CHeadlessGL gl(16, 16);
     ASSERT_TRUE(gl.Ok()) << gl.Error();
     CFrameBuffer area;
     std::string error;
     ASSERT_TRUE(area.Create(40, 20, error)) << error;
+    const unsigned int full = area.Name();
     const struct {
         int askW, askH;
         int w, h;
-    } steps[] = {{20, 10, 20, 10}, {35, 17, 35, 17}, {80, 40, 40, 20}, {40, 20, 40, 20}};
+    } steps[] = {{20, 10, 20, 10}, {35, 17, 35, 17}, {80, 40, 40, 20}, {40, 20, 40, 20},
+                 {10, 5, 10, 5},   {15, 7, 15, 7},   {25, 12, 25, 12}, {30, 15, 30, 15},
+                 {5, 2, 5, 2},     {20, 10, 20, 10}, {40, 20, 40, 20}};
     for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.askW) + "x" + std::to_string(s.askH));
         ASSERT_TRUE(area.SetDrawSize(s.askW, s.askH, error)) << error;
         area.BeginFrame();
-        EXPECT_EQ(Viewport(), (SRect{0, 0, s.w, s.h})) << s.askW;
+        EXPECT_EQ(Viewport(), (SRect{0, 0, s.w, s.h}));
+        // A colour of this step's own, read back whole.
+        glClearColor(s.w / 40.0f, s.h / 20.0f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
         std::vector<uint8_t> pixels;
         area.Read(pixels);
-        EXPECT_EQ(pixels.size(), static_cast<size_t>(s.w) * s.h * 4) << s.askW;
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(s.w) * s.h * 4);
+        EXPECT_NEAR(pixels[pixels.size() - 4], s.w * 255 / 40, 1);
+        EXPECT_NEAR(pixels[pixels.size() - 3], s.h * 255 / 20, 1);
+        if (s.w == 40) {
+            EXPECT_EQ(area.Name(), full);
+        }
+    }
+    area.Destroy();
+}
+
+// A scene that draws over the last frame's picture keeps it through a change of size: the
+// picture is carried to the new size, scaled, before the next frame draws over it.
+TEST(DrawingAreaGL, ThePictureOutlivesAChangeOfSize) {
+    CHeadlessGL gl(16, 16);
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    CFrameBuffer area;
+    std::string error;
+    ASSERT_TRUE(area.Create(64, 32, error)) << error;
+    area.BeginFrame();
+    // Red on the left, blue on the right.
+    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+    glRectf(-1.0f, -1.0f, 0.0f, 1.0f);
+    glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
+    glRectf(0.0f, -1.0f, 1.0f, 1.0f);
+    const struct { int w, h; } sizes[] = {{32, 16}, {48, 24}, {64, 32}, {32, 16}, {64, 32}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        ASSERT_TRUE(area.SetDrawSize(size.w, size.h, error)) << error;
+        area.DrawOffscreen();
+        area.BeginFrame(); // a frame that draws nothing over the picture
+        std::vector<uint8_t> pixels;
+        area.Read(pixels);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(size.w) * size.h * 4);
+        const size_t row = static_cast<size_t>(size.h / 2) * size.w;
+        const uint8_t* left = &pixels[(row + size.w / 8) * 4];
+        const uint8_t* right = &pixels[(row + size.w * 7 / 8) * 4];
+        EXPECT_EQ(left[0], 255);
+        EXPECT_EQ(left[2], 0);
+        EXPECT_EQ(right[0], 0);
+        EXPECT_EQ(right[2], 255);
     }
     area.Destroy();
 }

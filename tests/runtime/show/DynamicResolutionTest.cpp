@@ -225,7 +225,7 @@ template <typename F> CShowProfile Learnt(int endMs, F fullMs) {
 // the heavy scene's first frame and back at the full size on the first frame after it.
 TEST(DynamicResolution, APlannedRunMeetsEachSceneAtItsSize) {
     const double refresh = 1000.0 / 60.0;
-    const std::vector<SScene> show = {{0, 8, 1}, {2050, 48, 1}, {4030, 9, 1}};
+    const std::vector<SScene> show = {{0, 8, 1}, {2050, 48, 1}, {4030, 7, 1}};
     const int end = 7000;
 
     CShowProfile profile;
@@ -262,7 +262,7 @@ TEST(DynamicResolution, LateFramesStillCountWhenTheProfileIsWrong) {
     EXPECT_LE(played.late, 5);
 }
 
-// The plan's sizes for stretches of known cost: the largest that fits 0.8 of the refresh, seen
+// The plan's sizes for stretches of known cost: the largest that fits 0.7 of the refresh, seen
 // or estimated from the nearest size seen; below half only where half does not fit; where no
 // size fits, the quickest, which need not be the smallest.
 TEST(DynamicResolution, ThePlanFitsEachStretch) {
@@ -272,13 +272,13 @@ TEST(DynamicResolution, ThePlanFitsEachStretch) {
         int planned;
     } cases[] = {
         {"nothing seen", {}, 8},
-        {"light", {{8, 13.0}}, 8},
-        {"a little heavy", {{8, 14.0}}, 7},
-        {"heavier", {{8, 30.0}}, 5},
-        {"half fits", {{8, 53.0}}, 4},
-        {"half does not fit", {{8, 54.0}}, 3},
+        {"light", {{8, 11.5}}, 8},
+        {"a little heavy", {{8, 12.0}}, 7},
+        {"heavier", {{8, 29.0}}, 5},
+        {"half fits", {{8, 46.0}}, 4},
+        {"half does not fit", {{8, 47.0}}, 3},
         {"nothing fits, estimated", {{8, 500.0}}, 3},
-        {"seen to fit at half", {{8, 40.0}, {4, 12.0}}, 4},
+        {"seen to fit at half", {{8, 40.0}, {4, 11.0}}, 4},
         {"seen not to fit smaller: the next size down is tried", {{8, 18.0}, {6, 21.0}}, 4},
         {"smaller is slower", {{8, 18}, {7, 19}, {6, 20}, {5, 21}, {4, 22}, {3, 23}}, 8},
         {"the quickest in between", {{8, 18}, {7, 19}, {6, 14}, {5, 21}, {4, 22}, {3, 23}}, 6},

@@ -70,42 +70,56 @@ TEST(WindowPacing, WithoutVsyncTheClockKeepsToTheRefresh) {
 
 namespace {
 
-// On one core, with the user's LP_NUM_THREADS or without.
+// On the given cores, with the user's LP_NUM_THREADS or without.
 const char* const kThreadsDriver = R"sh(
-env $3 BRIMSEL_RUN_REPORT=1 SDL_AUDIODRIVER=dummy taskset -c 0 "$1" --data "$2" --size 160x90 \
+env $3 BRIMSEL_RUN_REPORT=1 SDL_AUDIODRIVER=dummy taskset -c $4 "$1" --data "$2" --size 160x90 \
     --windowed --to 0:00.200 > log.txt 2>&1
 echo $? > exit.txt
 )sh";
 
 struct SThreadsCase {
+    const char* cores;       // as taskset takes them
     const char* environment; // before the program, as env takes it
-    const char* line;        // the run report's line
+    const char* count;       // the run report's lines: how many threads
+    const char* placed;      // and where they run
 };
 
 const SThreadsCase kThreadsCases[] = {
-    {"-u LP_NUM_THREADS",
+    {"0", "-u LP_NUM_THREADS",
      "rasterizer threads: 1, one a core this process may run on (LP_NUM_THREADS unset; more "
-     "threads than cores made more late frames)"},
-    {"LP_NUM_THREADS=3", "rasterizer threads: 3, as LP_NUM_THREADS says"},
+     "threads than cores made more late frames)",
+     "rasterizer threads held to a core each: 0"},
+    {"0,1", "-u LP_NUM_THREADS",
+     "rasterizer threads: 2, one a core this process may run on (LP_NUM_THREADS unset; more "
+     "threads than cores made more late frames)",
+     "rasterizer threads held to a core each: 0, 1"},
+    {"0", "LP_NUM_THREADS=3", "rasterizer threads: 3, as LP_NUM_THREADS says",
+     "rasterizer threads left to the scheduler: more threads (3) than cores (1)"},
 };
 
 } // namespace
 
 // Unless the user says otherwise, the software renderer runs a rasterizer thread a core the
-// program may run on, and the run report says which count is in force.
+// program may run on, each held to a core of its own, and the run report says which count is in
+// force and where the threads run.
 TEST(WindowPacing, TheRasterizerHasAThreadACoreUnlessTheUserSaysOtherwise) {
     if (!OnPath("xvfb-run") || !OnPath("taskset")) {
         GTEST_SKIP() << "needs xvfb-run and taskset";
     }
     for (const SThreadsCase& c : kThreadsCases) {
-        SCOPED_TRACE(c.environment);
+        SCOPED_TRACE(std::string(c.environment) + " on cores " + c.cores);
         CDataFolder data(kTwoSeconds);
-        const SRun run =
-            RunDriverUnderX(data.Dir(), kThreadsDriver,
-                            Brimsel() + " '" + data.Dir() + "' '" + c.environment + "'");
+        const SRun run = RunDriverUnderX(data.Dir(), kThreadsDriver,
+                                         Brimsel() + " '" + data.Dir() + "' '" + c.environment +
+                                             "' '" + c.cores + "'");
         const std::string log = ReadFile(data.Path("log.txt"));
         ASSERT_EQ(ReadFile(data.Path("exit.txt")), "0\n") << run.output << log;
-        EXPECT_EQ(LinesStartingWith(log, "rasterizer threads: "), std::vector<std::string>{c.line})
+        EXPECT_EQ(LinesStartingWith(log, "rasterizer threads: "), std::vector<std::string>{c.count})
             << log;
+        std::vector<std::string> placed = LinesStartingWith(log, "rasterizer threads held");
+        for (const std::string& line : LinesStartingWith(log, "rasterizer threads left")) {
+            placed.push_back(line);
+        }
+        EXPECT_EQ(placed, std::vector<std::string>{c.placed}) << log;
     }
 }

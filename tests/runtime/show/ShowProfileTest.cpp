@@ -85,6 +85,21 @@ TEST(ShowProfile, ARunsFramesAreWhatTheNextRunReads) {
     EXPECT_DOUBLE_EQ(merged.FrameMs(100, 4), 8.0);
     EXPECT_DOUBLE_EQ(merged.FrameMs(100, 5), 9.0 * 25 / 36);
     EXPECT_DOUBLE_EQ(merged.FrameMs(100, 7), 30.0 * 49 / 64);
+
+    // A size seen again takes a slower run's time at once and comes only halfway down to a
+    // quicker one's, so that one quick run does not plan the next a size too large.
+    const struct {
+        double seen;
+        double kept;
+    } again[] = {{40.0, 40.0}, {20.0, 25.0}, {30.0, 30.0}};
+    for (const auto& a : again) {
+        CShowProfile next = merged;
+        next.Record(120, 8, a.seen);
+        CShowProfile kept;
+        ASSERT_TRUE(kept.Read(next.Text(Key()), Key()));
+        EXPECT_DOUBLE_EQ(kept.FrameMs(100, 8), a.kept) << a.seen;
+        EXPECT_DOUBLE_EQ(kept.FrameMs(0, 8), 11.0) << a.seen;
+    }
 }
 
 TEST(ShowProfile, TextThatIsNotAProfileOfThisKeyIsNotTaken) {
