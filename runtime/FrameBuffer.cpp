@@ -195,7 +195,9 @@ void CFrameBuffer::DrawOffscreen() {
             ClearTarget();
         } else if (m_picture == kInWindow && m_current == 0) {
             CopyFullSize(0, to.framebuffer);
-        } else if (m_picture == kInWindow) {
+        } else if (m_picture == kInWindow || m_windowShowsPicture) {
+            // From the window, which shows the picture scaled to the full size, rather than
+            // from the area's other size: one kind of copy fewer for the driver to prepare.
             CopyScaled(0, m_fullWidth, m_fullHeight, to.framebuffer, to.width, to.height);
         } else {
             const SBuffers& from = m_sizes[m_picture];
@@ -248,10 +250,12 @@ void CFrameBuffer::CopyScaled(unsigned int from, int fromWidth, int fromHeight, 
 }
 
 // The software rasterizer compiles a program for each kind of copy (source and destination
-// formats, filter) the first time it makes one, about 20 ms each on 2 cores, and its shader cache
-// does not keep them from one run to the next: a size's first change in a heavy scene took
-// 47 ms. A copy's program does not depend on its size, so two-pixel copies prepare them. The
-// window's corner is copied aside and back in the same step, the frame's own picture kept.
+// formats, filter, scaled or not) the first time it makes one, 20 to 30 ms each on 2 cores, and
+// its shader cache does not keep them from one run to the next: a size's first change in a heavy
+// scene took 47 ms. A copy's program does not depend on its size (only on whether the picture
+// copied is a power of two a side), so copies of a few pixels prepare them. The window's corner is
+// copied aside and back in the same step with the same kinds of copy (twice the size and back,
+// nearest: exact), the frame's own picture kept.
 void CFrameBuffer::PrepareCopies(int step) const {
     GLuint framebuffers[2];
     GLuint colours[2];
@@ -260,7 +264,9 @@ void CFrameBuffer::PrepareCopies(int step) const {
     for (int i = 0; i < 2; ++i) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[i]);
         glBindRenderbuffer(GL_RENDERBUFFER, colours[i]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 2, 2);
+        // Not a power of two on either side, as the area's sizes are not: the driver's program
+        // for sampling a picture depends on that too.
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 6, 6);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   colours[i]);
     }
@@ -278,11 +284,9 @@ void CFrameBuffer::PrepareCopies(int step) const {
     if (step == 0) {
         copy(0, 2, kept, 1); // the window into a smaller area
     } else if (step == 1) {
-        copy(framebuffers[1], 2, kept, 1); // one size of the area into another
-    } else if (step == 2) {
-        copy(0, 2, kept, 2);
+        copy(0, 2, kept, 4);
         copy(framebuffers[1], 1, 0, 2); // a smaller area into the window
-        copy(kept, 2, 0, 2);            // and the window's corner back
+        copy(kept, 4, 0, 2);            // and the window's corner back
     }
     glPopAttrib();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

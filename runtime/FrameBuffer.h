@@ -35,8 +35,8 @@ public:
     // all of it shows what was drawn before.
     void DrawIntoWindow();
     // The following frames are drawn into the area's own buffers at the size drawn, the latest
-    // picture copied into them first (scaled, colour only, when it was drawn at another size).
-    // Nothing when it is there already.
+    // picture copied into them first (scaled, colour only, when it was drawn at another size:
+    // from the window when the window shows it). Nothing when it is there already.
     void DrawOffscreen();
     // What was drawn so far (a loading picture) is not kept: the next target, the window or
     // the area, is cleared instead of taking it, which costs the first frame no copy.
@@ -54,13 +54,12 @@ public:
     // Makes the window's own framebuffer the target, with the viewport over all of it (for
     // drawing over what BlitToWindow put there).
     void BindWindow(int windowWidth, int windowHeight) const;
-    // Makes each kind of copy a change of size makes (the window into the area, one size of the
-    // area into another, the area into the window) once, a few pixels large, so that the driver
-    // has prepared them before a heavy scene needs one. The window's picture is left as it was.
-    // `step` 0, 1 and 2 each prepare one kind, on frames of their own: each takes the driver
-    // about 20 ms to compile.
+    // Makes each kind of copy a change of size makes in a window (the window into the area, the
+    // area into the window) once, a few pixels large, so that the driver has prepared them
+    // before a heavy scene needs one. The window's picture is left as it was. `step` 0 and 1
+    // each prepare one kind, on frames of their own: each takes the driver 20 to 30 ms.
     void PrepareCopies(int step) const;
-    static const int kCopySteps = 3;
+    static const int kCopySteps = 2;
     // RGBA8, row 0 at the bottom, at the size drawn.
     void Read(std::vector<uint8_t>& pixels) const;
     // The size frames are drawn at now, pixels.
