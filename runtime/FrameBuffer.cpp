@@ -104,23 +104,16 @@ bool CFrameBuffer::SetDrawSize(int width, int height, std::string& error) {
     if (width == m_width && height == m_height) {
         return true;
     }
+    // Refused, the frames are drawn at the full size.
     const int slot = FindOrAllocate(width, height, error);
-    if (slot < 0) {
-        m_current = 0;
-        m_width = m_fullWidth;
-        m_height = m_fullHeight;
-        m_inWindow = false;
-        Bind();
-        return false;
-    }
+    m_current = std::max(slot, 0);
+    m_width = m_sizes[m_current].width;
+    m_height = m_sizes[m_current].height;
     // The picture stays where it is until the next target takes it (DrawOffscreen,
     // DrawIntoWindow): copying it here would copy it twice on the way into the window.
-    m_current = slot;
-    m_width = width;
-    m_height = height;
     m_inWindow = false;
     Bind();
-    return true;
+    return slot >= 0;
 }
 
 void CFrameBuffer::ScaleEffectViewport() {
@@ -271,24 +264,14 @@ void CFrameBuffer::PrepareCopies(int step) const {
                                   colours[i]);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const auto copy = [](GLuint from, int fromSize, GLuint to, int toSize) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-        glBlitFramebuffer(0, 0, fromSize, fromSize, 0, 0, toSize, toSize, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-    };
     const GLuint kept = framebuffers[0];
     if (step == 0) {
-        copy(0, 2, kept, 1); // the window into a smaller area
+        CopyScaled(0, 2, 2, kept, 1, 1); // the window into a smaller area
     } else if (step == 1) {
-        copy(0, 2, kept, 4);
-        copy(framebuffers[1], 1, 0, 2); // a smaller area into the window
-        copy(kept, 4, 0, 2);            // and the window's corner back
+        CopyScaled(0, 2, 2, kept, 4, 4);
+        CopyScaled(framebuffers[1], 1, 1, 0, 2, 2); // a smaller area into the window
+        CopyScaled(kept, 4, 4, 0, 2, 2);            // and the window's corner back
     }
-    glPopAttrib();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(2, framebuffers);
     glDeleteRenderbuffers(2, colours);

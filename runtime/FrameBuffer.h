@@ -112,7 +112,7 @@ private:
     int m_current = 0;             // the buffers frames are drawn into when not in the window
     unsigned long long m_uses = 0;
     bool m_inWindow = false;
-    // Where the latest picture is: a size's index, or kInWindow. A frame begun moves it, and
+    // Where the latest picture is: a size's index, kInWindow or kNone. A frame begun moves it, and
     // a frame may be begun through a const area (the loading screen's, a benchmark's).
     mutable int m_picture = 0;
     // Whether the window's back buffer holds the latest picture, scaled up by BlitToWindow and

@@ -126,8 +126,7 @@ public:
         // The show's first frames are cheap: the copies a change of size makes are prepared
         // there, one a frame, rather than in the heavy scene that first needs one.
         ++m_shownFrames;
-        if (m_resolution != nullptr && m_shownFrames > 1 &&
-            m_shownFrames <= 1 + CFrameBuffer::kCopySteps) {
+        if (m_resolution != nullptr && m_shownFrames > 1 && Settling()) {
             area.PrepareCopies(static_cast<int>(m_shownFrames) - 2);
         }
         m_parts.pacer.FrameShown();
@@ -146,9 +145,7 @@ public:
         if (m_resolution == nullptr || m_clock->Paused()) {
             return;
         }
-        // The first frame and those preparing the copies take what no later frame does: they
-        // tell nothing of the show's cost.
-        if (m_shownFrames <= 1 + CFrameBuffer::kCopySteps) {
+        if (Settling()) {
             return;
         }
         const SteadyClock::time_point now = SteadyClock::now();
@@ -195,6 +192,10 @@ public:
     }
 
 private:
+    // The first frame and those preparing the copies take what no later frame does: they tell
+    // nothing of the show's cost.
+    bool Settling() const { return m_shownFrames <= 1 + CFrameBuffer::kCopySteps; }
+
     // The profile of this program, script and size from the user's cache, when there is one:
     // dynamic resolution plans from it, and the run's frames make the next one. A show being
     // edited changes its script as it plays and neither takes nor leaves one.

@@ -153,5 +153,17 @@ TEST(DrawingAreaGL, ThePictureOutlivesAChangeOfSize) {
         EXPECT_EQ(right[0], 0);
         EXPECT_EQ(right[2], 255);
     }
+    // A picture let go (the loading screen's) is not carried: the next target starts black.
+    area.Forget();
+    ASSERT_TRUE(area.SetDrawSize(32, 16, error)) << error;
+    area.DrawOffscreen();
+    area.BeginFrame();
+    std::vector<uint8_t> pixels;
+    area.Read(pixels);
+    std::vector<uint8_t> black(static_cast<size_t>(32) * 16 * 4, 0);
+    for (size_t i = 3; i < black.size(); i += 4) {
+        black[i] = 255;
+    }
+    EXPECT_EQ(pixels, black);
     area.Destroy();
 }
