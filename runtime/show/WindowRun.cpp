@@ -122,13 +122,14 @@ public:
         ++(area.InWindow()                    ? m_presented.drawnInWindow
            : area.Width() == area.FullWidth() ? m_presented.copied
                                               : m_presented.scaled);
-        m_display->Present(area, overlays);
         // The show's first frames are cheap: the copies a change of size makes are prepared
-        // there, one a frame, rather than in the heavy scene that first needs one.
+        // there, one a frame, rather than in the heavy scene that first needs one. Before the
+        // swap: the window's corner they borrow is back before the X server reads the picture.
         ++m_shownFrames;
         if (m_resolution != nullptr && m_shownFrames > 1 && Settling()) {
             area.PrepareCopies(static_cast<int>(m_shownFrames) - 2);
         }
+        m_display->Present(area, overlays);
         m_parts.pacer.FrameShown();
         m_stats->Presented(SteadyClock::now());
         // What a test waits for before it looks at the window.
