@@ -40,8 +40,9 @@ const char* const kDepthScene = "0 start CLEAR layer 0\n"
                                 "0 start MENGER layer 10\n"
                                 "20000 end\n";
 
-// A window of the drawing area's size: paused, then a jump draws the frame at an exact show
-// time, shown again and again while paused; the window is looked at, and a screenshot taken.
+// A window of the drawing area's size: paused, then Home and a jump draw the frame at 0:07.000
+// (wherever the pause fell), shown again and again while paused; the window is looked at, and a
+// screenshot taken.
 const char* const kFullSizeDriver = R"sh(
 BRIMSEL_MARK_SHOWN=1 BRIMSEL_RUN_REPORT=1 SDL_AUDIODRIVER=dummy "$1" --data "$2" \
     --size 320x180 --windowed --gl-check --start 0:02.000 > log.txt 2>&1 &
@@ -50,6 +51,7 @@ wait_for "playing from" 1
 find_window
 xdotool windowfocus --sync "$WINDOW"
 press space "paused at" 1
+press Home "restarted at" 1
 press Right "jumped to" 1
 wait_shown 3
 grab window.rgb
@@ -404,13 +406,12 @@ TEST(Player, AFullSizeWindowShowsTheHeadlessFrameWithoutACopy) {
     EXPECT_EQ(copied, 0) << presented[0];
     EXPECT_EQ(scaled, 0) << presented[0];
 
-    const std::vector<std::string> jumped = Said(log, "jumped to ");
-    ASSERT_EQ(jumped.size(), 1u) << log;
-    const std::string time = std::to_string(ShowTime(jumped[0]));
+    // The frame compared is the same one in every run: see the comparison below.
+    ASSERT_EQ(Said(log, "jumped to "), std::vector<std::string>{"0:07.000"}) << log;
     const SRun headless = Shell("env -u DISPLAY " + Brimsel() + " --data " + data.Dir() +
-                                " --headless --quick-start --size 320x180 --fps 1000 --start " +
-                                time + " --to " + std::to_string(ShowTime(jumped[0]) + 1) +
-                                " --shots " + time + " --out '" + dir.Dir() + "' 2>&1");
+                                " --headless --quick-start --size 320x180 --fps 1000 --start "
+                                "7000 --to 7001 --shots 7000 --out '" +
+                                dir.Dir() + "' 2>&1");
     ASSERT_EQ(headless.exitCode, 0) << headless.output;
     const std::vector<std::string> shots = List(dir.Path(""));
     std::string headlessShot;
@@ -427,11 +428,14 @@ TEST(Player, AFullSizeWindowShowsTheHeadlessFrameWithoutACopy) {
     const std::string window = ReadFile(dir.Path("window.rgb"));
     ASSERT_EQ(expected.size(), static_cast<size_t>(kWidth * kHeight * 3));
     ASSERT_EQ(window.size(), expected.size());
-    // The window's framebuffer is not of the drawing area's format, and the software rasterizer
-    // rounds a few dozen of the scene's pixels one step apart in it. Under load one pixel of a
-    // spark was seen out of place (not yet explained); a missing or wrong copy differs in
-    // thousands.
-    EXPECT_LE(DifferentPixels(expected, window, kWidth, 0, kWidth, 0, kHeight, 1), 2);
+    // Mesa turns the viewport over for a window (its rows run from the top, the area's from the
+    // bottom), and llvmpipe rounds each primitive's pixels from there: at this frame a few dozen
+    // of the scene's pixels come out one step apart. At about 1 % of show times an edge also
+    // falls on the next pixel, or two sprites' depths tie the other way (1 to 85 pixels seen),
+    // the same at that time in every run: the frame compared is always this one, which has
+    // none. A frame of another time differs in thousands (0:07.001: 5,278 pixels), as does a
+    // missing or wrong copy.
+    EXPECT_EQ(DifferentPixels(expected, window, kWidth, 0, kWidth, 0, kHeight, 1), 0);
     const std::vector<std::string> written = Said(log, "screenshot written to ");
     ASSERT_EQ(written.size(), 1u) << log;
     EXPECT_EQ(DifferentPixels(window, rgb(written[0]), kWidth, 0, kWidth, 0, kHeight, 0), 0);
