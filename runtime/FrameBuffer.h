@@ -32,7 +32,10 @@ public:
     // At the full size, with the window's own framebuffer (back buffer) of that size: the
     // following frames are drawn straight into the window. The picture drawn so far is copied
     // there first where the window does not show it already, since a frame that does not clear
-    // all of it shows what was drawn before.
+    // all of it shows what was drawn before. Such a frame is the area's within a step of
+    // rounding, not always to the pixel: Mesa turns the viewport over for a window, and at a
+    // few show times llvmpipe puts an edge, or two sprites' tied depths, on other pixels
+    // (docs/performance.md).
     void DrawIntoWindow();
     // The following frames are drawn into the area's own buffers at the size drawn, the latest
     // picture copied into them first (scaled, colour only, when it was drawn at another size:
