@@ -44,9 +44,11 @@ bool CFrameBuffer::Allocate(SBuffers& buffers, int width, int height, std::strin
                               buffers.colour);
     glBindRenderbuffer(GL_RENDERBUFFER, buffers.depth);
     // Packed with stencil, the format of a window's depth, so that the two can be copied to each
-    // other; the depth is the same 24 bits, and nothing draws with the stencil.
+    // other; the depth is the same 24 bits, and nothing draws with the stencil. It is attached
+    // with the depth so that a depth clear can take it along (show/ColourClears.cpp).
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers.depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              buffers.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         error = "the GL driver cannot draw the area at " + std::to_string(width) + "x" +

@@ -26,6 +26,17 @@ void __wrap_glClear(GLbitfield mask) {
             ++g_fullColourClears;
         }
     }
+    // The depth is packed with a stencil that nothing draws with. Cleared alone, llvmpipe reads
+    // every word back to keep the stencil's byte, dearer still when another thread wrote it last;
+    // cleared together, it only writes (docs/performance.md, "A depth clear read the whole buffer
+    // back").
+    if ((mask & GL_DEPTH_BUFFER_BIT) != 0 && (mask & GL_STENCIL_BUFFER_BIT) == 0) {
+        GLint stencilBits = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+        if (stencilBits > 0) {
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+    }
     __real_glClear(mask);
 }
 

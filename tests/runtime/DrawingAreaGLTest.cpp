@@ -167,3 +167,53 @@ TEST(DrawingAreaGL, ThePictureOutlivesAChangeOfSize) {
     EXPECT_EQ(pixels, black);
     area.Destroy();
 }
+
+// The area's depth is packed with a stencil that nothing draws with; a depth clear passing
+// through the program's glClear takes the stencil along (the driver then writes the words whole)
+// and leaves the colour alone, and a clear of the colour alone leaves both.
+TEST(DrawingAreaGL, ADepthClearTakesTheUnusedStencilAlong) {
+    CHeadlessGL gl(16, 16);
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    const struct {
+        const char* what;
+        GLbitfield mask;
+        GLfloat depth; // read back after the clear
+        int stencil;
+        int red;
+    } cases[] = {
+        {"depth", GL_DEPTH_BUFFER_BIT, 1.0f, 0, 255},
+        {"colour and depth", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, 1.0f, 0, 0},
+        {"colour", GL_COLOR_BUFFER_BIT, 0.25f, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFrameBuffer area;
+        std::string error;
+        ASSERT_TRUE(area.Create(8, 8, error)) << error;
+        area.BeginFrame();
+        GLint stencilBits = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+        ASSERT_EQ(stencilBits, 8);
+        // Red, depth 0.25 and stencil 7 all over; then the case's clear to black, 1 and 0.
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClearDepth(0.25);
+        glClearStencil(7);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClearDepth(1.0);
+        glClearStencil(0);
+        glClear(c.mask);
+        GLfloat depth = -1.0f;
+        GLubyte stencil = 255;
+        GLubyte rgba[4] = {1, 1, 1, 1};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(3, 3, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        glReadPixels(3, 3, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+        glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_NEAR(depth, c.depth, 1e-6f);
+        EXPECT_EQ(static_cast<int>(stencil), c.stencil);
+        EXPECT_EQ(static_cast<int>(rgba[0]), c.red);
+        area.Destroy();
+    }
+}
