@@ -190,14 +190,31 @@ long PeakAddressSpaceKb() {
     return StatusKb("VmPeak:");
 }
 
-std::string ChooseRasterizerThreads() {
+int RasterizerThreadsFor(int cores, long long areaPixels) {
+    // A paced frame wakes every thread, and a thread beyond what the frame needs costs CPU
+    // without a larger picture. On 15 cores at 1280x720, 8 threads kept every frame of the
+    // heaviest scene at the full size with the late frames of 15, for 14 to 20 % less CPU.
+    const long long kPixelsForEight = 1280LL * 720LL;
+    const long long wanted =
+        std::max(2LL, (8 * areaPixels + kPixelsForEight - 1) / kPixelsForEight);
+    return static_cast<int>(std::max(1LL, std::min<long long>(cores, wanted)));
+}
+
+std::string ChooseRasterizerThreads(int areaWidth, int areaHeight) {
     const char* set = std::getenv("LP_NUM_THREADS");
     if (set != nullptr && *set != '\0') {
         return std::string("rasterizer threads: ") + set + ", as LP_NUM_THREADS says";
     }
-    const std::string threads = std::to_string(UsableCpus());
-    setenv("LP_NUM_THREADS", threads.c_str(), 1);
-    return "rasterizer threads: " + threads +
+    const int cores = UsableCpus();
+    const int threads = RasterizerThreadsFor(cores, static_cast<long long>(areaWidth) * areaHeight);
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    if (threads < cores) {
+        return "rasterizer threads: " + std::to_string(threads) + " of the " +
+               std::to_string(cores) + " cores this process may run on, enough for a " +
+               std::to_string(areaWidth) + "x" + std::to_string(areaHeight) +
+               " area (LP_NUM_THREADS unset; every paced frame wakes each thread)";
+    }
+    return "rasterizer threads: " + std::to_string(threads) +
            ", one a core this process may run on (LP_NUM_THREADS unset; more threads than cores "
            "made more late frames)";
 }

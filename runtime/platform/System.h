@@ -66,11 +66,13 @@ long PeakAddressSpaceKb();
 // starts its context (it crashes or hangs inside it), so the room it takes is looked for
 // before. Always true without a limit.
 bool RoomForTheGLDriver(std::string& error);
-// Before the GL opens: the software renderer's (llvmpipe's) rasterizer threads, one a core this
-// process may run on, unless LP_NUM_THREADS already says how many (the user's to set). Returns
-// the run report's line saying which. On 2 pinned cores 2 threads made the fewest late frames
-// and spent the least CPU of 2, 4 and 15 (docs/performance.md).
-std::string ChooseRasterizerThreads();
+// Before the GL opens: the software renderer's (llvmpipe's) rasterizer threads for a window
+// drawing `areaWidth` x `areaHeight`, unless LP_NUM_THREADS already says how many (the user's
+// to set). Returns the run report's line saying which. On 2 pinned cores 2 threads made the
+// fewest late frames and spent the least CPU of 2, 4 and 15 (docs/performance.md).
+std::string ChooseRasterizerThreads(int areaWidth, int areaHeight);
+// One a core this process may run on, up to 8 for each 1280x720 of the area (at least 2).
+int RasterizerThreadsFor(int cores, long long areaPixels);
 // After the GL opens: the software renderer's rasterizer threads (llvmpipe's, named
 // "llvmpipe-N"), each held to a core of its own among those this process may run on, when there
 // are no more of them than cores; other threads are left alone. Returns the run report's line.

@@ -364,8 +364,9 @@ const std::vector<SEnvironmentRow> kEnvironment = {
      "only a sound server (PulseAudio, PipeWire, JACK) is tried"},
     {"LP_NUM_THREADS", "N",
      "llvmpipe's rasterizer threads (Mesa's software renderer);\n"
-     "unset, a window run asks for one a core it may run on; also\n"
-     "the room the program looks for under ulimit -v"},
+     "unset, a window run asks for one a core it may run on, up\n"
+     "to 8 for each 1280x720 of the area drawn; also the room\n"
+     "the program looks for under ulimit -v"},
 };
 
 // The row that `arg` names, and for a count written onto it ("--loop=3") where the count is.

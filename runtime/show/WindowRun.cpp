@@ -52,7 +52,7 @@ public:
     explicit CWindowRun(const SRunParts& parts) : m_parts(parts), m_settings(parts.settings) {
         if (m_settings.windowSystem) {
             PrepareWindowEnvironment();
-            m_threadsLine = ChooseRasterizerThreads();
+            m_threadsLine = ChooseRasterizerThreads(m_settings.width, m_settings.height);
         }
     }
 
